@@ -1,0 +1,54 @@
+include(GoogleTest)
+
+# One library per source folder: every .cpp in the folder belongs to it, so adding a
+# source file needs no edit here. The link list fixes who may call whom.
+function(tintrel_library name)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(sources)
+        add_library(${name} STATIC ${sources} ${headers})
+        set(scope PUBLIC)
+    else()
+        add_library(${name} INTERFACE)   # a folder not yet holding sources
+        set(scope INTERFACE)
+    endif()
+    target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
+    if(ARGN)
+        target_link_libraries(${name} ${scope} ${ARGN})
+    endif()
+endfunction()
+
+# One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
+# Programs that link Qt get a main that sets up a QApplication and a private home.
+function(tintrel_tests folder)
+    cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/support/*.cpp)
+    foreach(src ${sources})
+        get_filename_component(base ${src} NAME_WE)
+        set(exe ${folder}_${base})
+        add_executable(${exe} ${src} ${helpers})
+        target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+        if(T_QT)
+            target_link_libraries(${exe} PRIVATE test_support Qt6::Test)
+        else()
+            target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+        endif()
+        target_compile_definitions(${exe} PRIVATE
+            TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
+    endforeach()
+endfunction()
+
+# One benchmark program per bench/<folder>/*.cpp.
+function(tintrel_benchmarks folder)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(src ${sources})
+        get_filename_component(base ${src} NAME_WE)
+        add_executable(bench_${folder}_${base} ${src})
+        target_include_directories(bench_${folder}_${base} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(bench_${folder}_${base} PRIVATE ${ARGN} benchmark::benchmark_main)
+    endforeach()
+endfunction()

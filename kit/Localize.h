@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace orvik {
+
+// The text in the current UI language; a text in neither table comes back unchanged.
+QString L(const QString& text);
+QString L(const char* text);
+
+// "de", "en" or "fr" for a language index (clamped).
+QString langCode(int lang);
+
+// The language index of a code such as "de", "de-AT", "English", "f"; -1 when none fits.
+int langFromCode(const QString& code);
+
+} // namespace orvik
