@@ -42,3 +42,10 @@ LevelResult measureLevels(const std::vector<const CardSpec*>& cards, const std::
 } // namespace tintrel
 
 // Auto-LUT fit follows.
+
+namespace tintrel {
+
+// Fits a colour correction to the measured cards and bakes it into a 33-point cube, with a report per field.
+FitResult fitAutoLut(const FitInput& in);
+
+} // namespace tintrel

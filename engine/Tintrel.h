@@ -103,3 +103,67 @@ struct LevelResult {
 } // namespace tintrel
 
 // Auto-LUT fit records follow.
+
+namespace tintrel {
+
+// What the Auto-LUT fit is given; the application fills it from the card set, the measurements and the Auto-LUT page.
+struct FitInput {
+    std::vector<const CardSpec*> cards;       // a null entry is skipped
+    std::vector<const CardMeasure*> measures; // parallel to cards; null = not measured
+    int zoom = 1;                             // the card set's vectorscope zoom; below 1 counts as 1
+    double lift = 0;                          // percent, of the level map
+    double gain = 100;                        // percent, of the level map
+    bool fullColour = false;                  // fit the colours too, not only white balance and grey scale
+    std::vector<char> excluded;               // per card: 1 = not part of this mode; a missing entry means 0
+    // Per card, per field: the colour a linked camera shows for the same field (0..1); empty = targets from the cards.
+    std::vector<std::vector<std::array<double, 3>>> refs;
+    std::vector<std::vector<char>> refOk; // per card, per field: 1 = the reference colour is present
+    double factor = 1;                    // brightness factor of the card targets, without refs only; 0.05..1
+};
+
+// The result line of one field.
+struct FieldReport {
+    int card = 0;
+    int field = 0;
+    std::string name;
+    FieldKind kind = FieldKind::Grey;
+    int pct = 0;
+    bool neutral = false;
+    bool measured = false; // evaluated
+    // The field measure's status; 3 when the card has no usable measurement, 4 a neutral outlier,
+    // 5 reference colours given but none for this field.
+    int status = 0;
+    double lumaPct = 0;              // BT.709 luma of the LUT output × 100
+    double spreadPct = 0;            // (largest − smallest channel of the LUT output) × 100
+    double satPct = 0;               // bars without reference: chroma relative to the full bar × zoom × 100
+    double hueErr = 0;               // colour fields: hue of the LUT output minus target hue, degrees in (−180, 180]
+    double lutRgb[3] = {0, 0, 0};    // the measured mean through the fitted LUT
+    double targetRgb[3] = {0, 0, 0}; // the reference colour when one is used
+    double dE = 0;                   // CIEDE2000 between LUT output and target
+    double dE0 = 0;                  // CIEDE2000 between measured mean and target
+    bool pass = false;
+    bool counted = true; // an evaluated field enters the statistics
+};
+
+// What the Auto-LUT fit returns.
+struct FitResult {
+    bool ok = false;
+    std::string reason;              // on failure "nothing" or "neutral"
+    Lut3D lut;                       // the fitted 33-point cube
+    std::vector<FieldReport> fields; // one per field of every card, in card and field order
+    double meanDE = 0;               // CIEDE2000 after the LUT, over the counted fields
+    double maxDE = 0;
+    double meanDE0 = 0; // before the LUT
+    int counted = 0;
+    int failed = 0;
+    bool allPass = false;
+    double matrix[4] = {1, 0, 0, 1};                 // the chroma matrix a, b, c, d
+    std::vector<std::pair<int, int>> unsure;         // neutral fields that disagree where no majority decides
+    int outliers = 0;                                // neutral fields left out as outliers
+    std::vector<std::pair<int, int>> clippedColours; // colour fields too dark in a channel or clipped
+    bool hueRotated = false;                         // the colour fields' hues are all turned the same way
+    double hueMean = 0;                              // weighted mean hue difference, measured minus target, degrees
+    double hueStd = 0;                               // its weighted standard deviation, degrees
+};
+
+} // namespace tintrel
