@@ -1,0 +1,385 @@
+#include "engine/AutoLut.h"
+
+#include "support/FitCards.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace fittest;
+using tintrel::FitInput;
+using tintrel::FitResult;
+using tintrel::Lut3D;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void sampleLut(const Lut3D& lut, double r, double g, double b, double out[3])
+{
+    const float in[3] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
+    float o[3];
+    lut.sample(in, o);
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = o[ch];
+}
+
+bool allFiniteInRange(const Lut3D& lut)
+{
+    for (float v : lut.data) {
+        if (!(v >= 0 && v <= 1))
+            return false;
+    }
+    return true;
+}
+
+// White 97 and black 5 on each of two cards.
+Cards whiteAndBlack()
+{
+    Cards c;
+    for (int card = 0; card < 2; ++card) {
+        c.add(card, field(FieldKind::White, 97), measured(0.80, 0.81, 0.78));
+        c.add(card, field(FieldKind::Black, 5), measured(0.10, 0.12, 0.08));
+    }
+    return c;
+}
+
+TEST(AutoLutFit, WhiteAndBlackGiveAStraightCurvePerChannel)
+{
+    const Cards cards = whiteAndBlack();
+    const double white[3] = {0.80, 0.81, 0.78};
+    const double black[3] = {0.10, 0.12, 0.08};
+    struct Case {
+        const char* name;
+        double factor;
+        double lift, gain;
+    };
+    const Case cases[] = {{"factor 1", 1, 0, 100}, {"factor 0.5", 0.5, 0, 100}, {"lift and gain", 1, 5, 90}};
+    for (const Case& c : cases) {
+        FitInput in = cards.input();
+        in.factor = c.factor;
+        in.lift = c.lift;
+        in.gain = c.gain;
+        const FitResult res = tintrel::fitAutoLut(in);
+        ASSERT_TRUE(res.ok) << c.name;
+        ASSERT_EQ(res.lut.n, 33) << c.name;
+        const double tw = 0.97 * c.factor, tb = 0.05 * c.factor;
+        double out[3];
+        sampleLut(res.lut, white[0], white[1], white[2], out);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(out[ch], tw, 2e-6) << c.name << " white, channel " << ch;
+        sampleLut(res.lut, black[0], black[1], black[2], out);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(out[ch], tb, 2e-6) << c.name << " black, channel " << ch;
+        if (c.factor == 0.5) { // the line goes on beyond white without bending
+            sampleLut(res.lut, 1, 1, 1, out);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(out[ch], tw + (1 - white[ch]) * (tw - tb) / (white[ch] - black[ch]), 2e-6) << c.name;
+        }
+        EXPECT_EQ(res.counted, 4) << c.name;
+        EXPECT_TRUE(res.allPass) << c.name;
+        EXPECT_LT(res.meanDE, 0.01) << c.name;
+        EXPECT_GT(res.meanDE0, 1) << c.name;
+        EXPECT_EQ(std::vector<double>(res.matrix, res.matrix + 4), std::vector<double>({1, 0, 0, 1})) << c.name;
+    }
+}
+
+TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
+{
+    struct Case {
+        const char* name;
+        Cards cards;
+        bool refsWithoutAny;
+        const char* reason;
+        std::size_t unsure;
+        std::size_t clipped;
+    };
+    Cards notOk;
+    tintrel::FieldMeasure few = grey(0.5);
+    few.ok = false;
+    few.status = tintrel::FieldMeasure::TooFew;
+    notOk.add(0, field(FieldKind::Grey, 50), few);
+    Cards colourOnly;
+    colourOnly.add(0, field(FieldKind::Red, 75), measured(0.7, 0.005, 0.1));
+    colourOnly.add(0, field(FieldKind::Blue, 75), measured(0.1, 0.2, 0.7));
+    Cards oneLevel;
+    oneLevel.add(0, field(FieldKind::White, 97), grey(0.80));
+    oneLevel.add(1, field(FieldKind::White, 97), grey(0.90));
+    Cards blueFlat;
+    blueFlat.add(0, field(FieldKind::Black, 5), measured(0.1, 0.1, 0.4));
+    blueFlat.add(0, field(FieldKind::Grey, 50), measured(0.5, 0.5, 0.400004));
+    blueFlat.add(0, field(FieldKind::White, 97), measured(0.9, 0.9, 0.400008));
+    Cards noCards;
+    const Case cases[] = {
+        {"no field measured", notOk, false, "nothing", 0, 0},
+        {"nothing at all", noCards, false, "nothing", 0, 0},
+        {"colour fields only", colourOnly, false, "neutral", 0, 1},
+        {"one neutral level", oneLevel, false, "neutral", 2, 0},
+        {"blue keeps one knot", blueFlat, false, "neutral", 0, 0},
+        {"reference colours for no field", whiteAndBlack(), true, "nothing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        FitInput in = c.cards.input();
+        if (c.refsWithoutAny) {
+            in.refs.assign(2, std::vector<std::array<double, 3>>(2, {0.5, 0.5, 0.5}));
+            in.refOk.assign(2, std::vector<char>(2, 0));
+        }
+        const FitResult res = tintrel::fitAutoLut(in);
+        EXPECT_FALSE(res.ok) << c.name;
+        EXPECT_EQ(res.reason, c.reason) << c.name;
+        EXPECT_EQ(res.unsure.size(), c.unsure) << c.name;
+        EXPECT_EQ(res.clippedColours.size(), c.clipped) << c.name;
+        EXPECT_EQ(res.lut.n, 0) << c.name;
+        EXPECT_TRUE(res.lut.data.empty()) << c.name;
+        EXPECT_TRUE(res.fields.empty()) << c.name;
+    }
+}
+
+TEST(AutoLutFit, KnotsPoolPerChannel)
+{
+    // Blue reads the same for grey 50 and white 97; red and green rise.
+    Cards c;
+    c.add(0, field(FieldKind::Black, 5), measured(0.1, 0.1, 0.1));
+    c.add(0, field(FieldKind::Grey, 50), measured(0.5, 0.5, 0.5));
+    c.add(0, field(FieldKind::White, 97), measured(0.9, 0.9, 0.500005));
+    const FitResult res = tintrel::fitAutoLut(c.input());
+    ASSERT_TRUE(res.ok);
+    double out[3];
+    sampleLut(res.lut, 0.5, 0.5, 0.5000025, out);
+    EXPECT_NEAR(out[0], 0.5, 1e-5);
+    EXPECT_NEAR(out[1], 0.5, 1e-5);
+    EXPECT_NEAR(out[2], (0.5 + 0.97) / 2, 1e-4);
+}
+
+// Samples the grey axis and checks the curve rises up to `peak` and falls after it.
+void expectRisesThenFalls(const Lut3D& lut, double peak, const char* name)
+{
+    double previous[3] = {-1, -1, -1};
+    for (int i = 0; i <= 100; ++i) {
+        const double x = i / 100.0;
+        double out[3];
+        sampleLut(lut, x, x, x, out);
+        for (int ch = 0; ch < 3; ++ch) {
+            if (x <= peak)
+                EXPECT_GE(out[ch], previous[ch] - 1e-6) << name << " at " << x << ", channel " << ch;
+            else
+                EXPECT_LE(out[ch], previous[ch] + 1e-6) << name << " at " << x << ", channel " << ch;
+            previous[ch] = out[ch];
+        }
+    }
+}
+
+TEST(AutoLutFit, StepBrighterThanTheStepAbove)
+{
+    // Without reference colours the step is pooled with the one above, so the curve keeps rising.
+    Cards c;
+    c.add(0, field(FieldKind::Grey, 20), grey(0.2));
+    c.add(0, field(FieldKind::Grey, 50), grey(0.6));
+    c.add(0, field(FieldKind::Grey, 80), grey(0.55));
+    c.add(0, field(FieldKind::White, 97), grey(0.9));
+    const FitResult pooled = tintrel::fitAutoLut(c.input());
+    ASSERT_TRUE(pooled.ok);
+    expectRisesThenFalls(pooled.lut, 1, "pooled");
+
+    // With reference colours the linked camera may show grey 50 brighter than grey 80: a falling secant. The
+    // tangent between the secants is 0, so the curve peaks at that knot and never overshoots it.
+    Cards r;
+    r.add(0, field(FieldKind::Grey, 20), grey(0.25));
+    r.add(0, field(FieldKind::Grey, 50), grey(0.5));
+    r.add(0, field(FieldKind::Grey, 80), grey(0.8));
+    FitInput in = r.input();
+    in.refs = {{{0.2, 0.2, 0.2}, {0.6, 0.6, 0.6}, {0.5, 0.5, 0.5}}};
+    in.refOk = {{1, 1, 1}};
+    in.factor = 0.5; // ignored with reference colours
+    const FitResult falling = tintrel::fitAutoLut(in);
+    ASSERT_TRUE(falling.ok);
+    expectRisesThenFalls(falling.lut, 0.5, "falling secant");
+    double out[3];
+    sampleLut(falling.lut, 0.5, 0.5, 0.5, out);
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(out[ch], 0.6, 1e-6) << "peak, channel " << ch;
+    for (const tintrel::FieldReport& f : falling.fields) {
+        EXPECT_TRUE(f.pass) << f.field;
+        EXPECT_EQ(f.targetRgb[0], in.refs[0][f.field][0]) << f.field;
+    }
+}
+
+TEST(AutoLutFit, ExcludedCardGivesNoKnotsButItsColoursCountForFindings)
+{
+    Cards c;
+    c.add(0, field(FieldKind::White, 97), grey(0.9));
+    c.add(0, field(FieldKind::Black, 5), grey(0.1));
+    c.add(0, field(FieldKind::Grey, 50), grey(0.50));
+    c.add(0, field(FieldKind::Grey, 50), grey(0.51));
+    c.add(1, field(FieldKind::Grey, 50), grey(0.80)); // an outlier, were the card in the fit
+    c.add(1, field(FieldKind::Red, 75), measured(0.6, 0.005, 0.3));
+    FitInput in = c.input();
+    in.excluded = {0, 1};
+    const FitResult res = tintrel::fitAutoLut(in);
+    ASSERT_TRUE(res.ok);
+    EXPECT_EQ(res.outliers, 0);
+    ASSERT_EQ(res.clippedColours.size(), 1u);
+    EXPECT_EQ(res.clippedColours[0], std::make_pair(1, 1));
+    EXPECT_NE(res.hueMean, 0);
+
+    in.cards.pop_back();
+    in.measures.pop_back();
+    const FitResult alone = tintrel::fitAutoLut(in);
+    ASSERT_TRUE(alone.ok);
+    EXPECT_EQ(res.lut.data, alone.lut.data);
+    EXPECT_EQ(alone.hueMean, 0);
+
+    ASSERT_EQ(res.fields.size(), 6u);
+    for (int i = 4; i < 6; ++i) {
+        EXPECT_TRUE(res.fields[i].measured) << i;
+        EXPECT_FALSE(res.fields[i].counted) << i;
+    }
+    EXPECT_EQ(res.counted, 4);
+}
+
+TEST(AutoLutFit, OutlierIsLeftOutAndReported)
+{
+    Cards c;
+    c.add(0, field(FieldKind::White, 97), grey(0.80));
+    c.add(0, field(FieldKind::Black, 5), grey(0.05));
+    c.add(1, field(FieldKind::White, 97), grey(0.81));
+    c.add(1, field(FieldKind::White, 97), grey(0.95));
+    const FitResult res = tintrel::fitAutoLut(c.input());
+    ASSERT_TRUE(res.ok);
+    EXPECT_EQ(res.outliers, 1);
+    ASSERT_EQ(res.fields.size(), 4u);
+    EXPECT_EQ(res.fields[3].status, 4);
+    EXPECT_FALSE(res.fields[3].measured);
+    double out[3];
+    sampleLut(res.lut, 0.805, 0.805, 0.805, out);
+    EXPECT_NEAR(out[1], 0.97, 1e-5);
+}
+
+// Bars of 50 % on one card with white and black read exactly, the bars' chroma turned by the camera.
+Cards barsThrough(const double cam[4], int count)
+{
+    const FieldKind kinds[6] = {FieldKind::Red,  FieldKind::Yellow, FieldKind::Green,
+                                FieldKind::Cyan, FieldKind::Blue,   FieldKind::Magenta};
+    Cards c;
+    c.add(0, field(FieldKind::White, 97), grey(0.97));
+    c.add(0, field(FieldKind::Black, 5), grey(0.05));
+    for (int i = 0; i < count; ++i) {
+        double t[2];
+        tintrel::barChroma(kinds[i], t[0], t[1]);
+        t[0] *= 0.5, t[1] *= 0.5;
+        c.add(0, field(kinds[i], 50), chroma(0.45, cam[0] * t[0] + cam[1] * t[1], cam[2] * t[0] + cam[3] * t[1]));
+    }
+    return c;
+}
+
+TEST(AutoLutFit, ChromaMatrixOrSimilarity)
+{
+    // The camera's chroma matrix; the fit should find its inverse when that is well-behaved.
+    const double general[4] = {0.9, -0.1, 0.15, 1.1};
+    const double mirrored[4] = {1, 0, 0, -1};
+    struct Case {
+        const char* name;
+        const double* cam;
+        int bars;
+        bool similarity;
+    };
+    const Case cases[] = {
+        {"general", general, 6, false},
+        {"single bar", general, 1, true},
+        {"mirrored wheel", mirrored, 6, true},
+    };
+    for (const Case& c : cases) {
+        const Cards cards = barsThrough(c.cam, c.bars);
+        FitInput in = cards.input();
+        in.fullColour = true;
+        const FitResult res = tintrel::fitAutoLut(in);
+        ASSERT_TRUE(res.ok) << c.name;
+        const double* m = res.matrix;
+        if (c.similarity) {
+            EXPECT_EQ(m[0], m[3]) << c.name;
+            EXPECT_EQ(m[1], -m[2]) << c.name;
+            continue;
+        }
+        const double det = c.cam[0] * c.cam[3] - c.cam[1] * c.cam[2];
+        const double inverse[4] = {c.cam[3] / det, -c.cam[1] / det, -c.cam[2] / det, c.cam[0] / det};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(m[i], inverse[i], 1e-9) << c.name << " element " << i;
+        EXPECT_TRUE(res.allPass) << c.name;
+        EXPECT_EQ(res.counted, 8) << c.name;
+    }
+}
+
+TEST(AutoLutFit, ZoomBelowOneCountsAsOne)
+{
+    const double turn[4] = {0.95, -0.2, 0.2, 0.95};
+    const Cards cards = barsThrough(turn, 6);
+    FitInput in = cards.input();
+    in.fullColour = true;
+    in.zoom = 1;
+    const FitResult one = tintrel::fitAutoLut(in);
+    in.zoom = 0;
+    const FitResult zero = tintrel::fitAutoLut(in);
+    ASSERT_TRUE(one.ok);
+    EXPECT_EQ(one.lut.data, zero.lut.data);
+    ASSERT_EQ(one.fields.size(), zero.fields.size());
+    for (std::size_t i = 0; i < one.fields.size(); ++i)
+        EXPECT_EQ(one.fields[i].satPct, zero.fields[i].satPct) << i;
+}
+
+TEST(AutoLutFit, NonFiniteInputNeverReachesTheLut)
+{
+    const double turn[4] = {0.95, -0.2, 0.2, 0.95};
+    const Cards cleanCards = barsThrough(turn, 6);
+    FitInput clean = cleanCards.input();
+    clean.fullColour = true;
+    const FitResult reference = tintrel::fitAutoLut(clean);
+    ASSERT_TRUE(reference.ok);
+
+    struct Case {
+        const char* name;
+        int nanMeanField;  // -1: none
+        bool nanReference; // on field 2
+        bool infRgbTarget; // an extra Rgb field with an infinite colour
+        double lift, gain, factor;
+        int status; // of the field concerned
+        bool sameLut;
+    };
+    const Case cases[] = {
+        {"NaN mean of a bar", 2, false, false, 0, 100, 1, 3, true}, // the other bars agree on the same matrix
+        {"NaN reference colour", -1, true, false, 0, 100, 1, 5, false},
+        {"infinite RGB target", -1, false, true, 0, 100, 1, 3, true},
+        {"NaN lift, gain and factor", -1, false, false, kNaN, kNaN, kNaN, 0, true},
+    };
+    for (const Case& c : cases) {
+        Cards cards = barsThrough(turn, 6);
+        if (c.nanMeanField >= 0)
+            cards.measures[0].fields[c.nanMeanField].g = kNaN;
+        if (c.infRgbTarget)
+            cards.add(0, rgbField(std::numeric_limits<double>::infinity(), 0.2, 0.3), measured(0.5, 0.2, 0.3));
+        FitInput in = cards.input();
+        in.fullColour = true;
+        in.lift = c.lift;
+        in.gain = c.gain;
+        in.factor = c.factor;
+        const int concerned = c.infRgbTarget ? 8 : c.nanReference ? 2 : std::max(c.nanMeanField, 0);
+        if (c.nanReference) { // reference colours equal to the card targets, but one of them NaN
+            const FitResult targets = tintrel::fitAutoLut(clean);
+            in.refs.assign(1, {});
+            for (const tintrel::FieldReport& f : targets.fields)
+                in.refs[0].push_back({f.lutRgb[0], f.lutRgb[1], f.lutRgb[2]});
+            in.refs[0][2][1] = kNaN;
+            in.refOk.assign(1, std::vector<char>(in.refs[0].size(), 1));
+        }
+        const FitResult res = tintrel::fitAutoLut(in);
+        ASSERT_TRUE(res.ok) << c.name;
+        EXPECT_TRUE(allFiniteInRange(res.lut)) << c.name;
+        EXPECT_EQ(res.fields[concerned].status, c.status) << c.name;
+        EXPECT_EQ(res.fields[concerned].measured, c.status == 0) << c.name;
+        for (const tintrel::FieldReport& f : res.fields)
+            EXPECT_TRUE(std::isfinite(f.dE) && std::isfinite(f.lumaPct)) << c.name << " field " << f.field;
+        EXPECT_EQ(res.lut.data == reference.lut.data, c.sameLut) << c.name;
+    }
+}
+
+} // namespace
