@@ -1,16 +1,13 @@
 #include "engine/AutoLut.h"
-
-#include "support/FitCards.h"
+#include "tests/engine/support/FitCards.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using namespace fittest;
-using tintrel::FitInput;
-using tintrel::FitResult;
-using tintrel::Lut3D;
+using namespace tintrel;
+using namespace tintrel::test;
 
 namespace {
 
@@ -35,19 +32,16 @@ bool allFiniteInRange(const Lut3D& lut)
 }
 
 // White 97 and black 5 on each of two cards.
-Cards whiteAndBlack()
+MeasuredCards whiteAndBlack()
 {
-    Cards c;
-    for (int card = 0; card < 2; ++card) {
-        c.add(card, field(FieldKind::White, 97), measured(0.80, 0.81, 0.78));
-        c.add(card, field(FieldKind::Black, 5), measured(0.10, 0.12, 0.08));
-    }
-    return c;
+    const std::vector<MeasuredField> card = {{FieldKind::White, 97, 0.80, 0.81, 0.78},
+                                             {FieldKind::Black, 5, 0.10, 0.12, 0.08}};
+    return MeasuredCards({card, card});
 }
 
 TEST(AutoLutFit, WhiteAndBlackGiveAStraightCurvePerChannel)
 {
-    const Cards cards = whiteAndBlack();
+    const MeasuredCards cards = whiteAndBlack();
     const double white[3] = {0.80, 0.81, 0.78};
     const double black[3] = {0.10, 0.12, 0.08};
     struct Case {
@@ -57,11 +51,11 @@ TEST(AutoLutFit, WhiteAndBlackGiveAStraightCurvePerChannel)
     };
     const Case cases[] = {{"factor 1", 1, 0, 100}, {"factor 0.5", 0.5, 0, 100}, {"lift and gain", 1, 5, 90}};
     for (const Case& c : cases) {
-        FitInput in = cards.input();
+        FitInput in = fitInput(cards);
         in.factor = c.factor;
         in.lift = c.lift;
         in.gain = c.gain;
-        const FitResult res = tintrel::fitAutoLut(in);
+        const FitResult res = fitAutoLut(in);
         ASSERT_TRUE(res.ok) << c.name;
         ASSERT_EQ(res.lut.n, 33) << c.name;
         const double tw = 0.97 * c.factor, tb = 0.05 * c.factor;
@@ -89,28 +83,21 @@ TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
 {
     struct Case {
         const char* name;
-        Cards cards;
+        MeasuredCards cards;
         bool refsWithoutAny;
         const char* reason;
         std::size_t unsure;
         std::size_t clipped;
     };
-    Cards notOk;
-    tintrel::FieldMeasure few = grey(0.5);
-    few.ok = false;
-    few.status = tintrel::FieldMeasure::TooFew;
-    notOk.add(0, field(FieldKind::Grey, 50), few);
-    Cards colourOnly;
-    colourOnly.add(0, field(FieldKind::Red, 75), measured(0.7, 0.005, 0.1));
-    colourOnly.add(0, field(FieldKind::Blue, 75), measured(0.1, 0.2, 0.7));
-    Cards oneLevel;
-    oneLevel.add(0, field(FieldKind::White, 97), grey(0.80));
-    oneLevel.add(1, field(FieldKind::White, 97), grey(0.90));
-    Cards blueFlat;
-    blueFlat.add(0, field(FieldKind::Black, 5), measured(0.1, 0.1, 0.4));
-    blueFlat.add(0, field(FieldKind::Grey, 50), measured(0.5, 0.5, 0.400004));
-    blueFlat.add(0, field(FieldKind::White, 97), measured(0.9, 0.9, 0.400008));
-    Cards noCards;
+    MeasuredField few = grey(FieldKind::Grey, 50, 0.5);
+    few.status = FieldMeasure::TooFew;
+    const MeasuredCards notOk({{few}});
+    const MeasuredCards colourOnly({{{FieldKind::Red, 75, 0.7, 0.005, 0.1}, {FieldKind::Blue, 75, 0.1, 0.2, 0.7}}});
+    const MeasuredCards oneLevel({{grey(FieldKind::White, 97, 0.80)}, {grey(FieldKind::White, 97, 0.90)}});
+    const MeasuredCards blueFlat({{{FieldKind::Black, 5, 0.1, 0.1, 0.4},
+                                   {FieldKind::Grey, 50, 0.5, 0.5, 0.400004},
+                                   {FieldKind::White, 97, 0.9, 0.9, 0.400008}}});
+    const MeasuredCards noCards({});
     const Case cases[] = {
         {"no field measured", notOk, false, "nothing", 0, 0},
         {"nothing at all", noCards, false, "nothing", 0, 0},
@@ -120,12 +107,12 @@ TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
         {"reference colours for no field", whiteAndBlack(), true, "nothing", 0, 0},
     };
     for (const Case& c : cases) {
-        FitInput in = c.cards.input();
+        FitInput in = fitInput(c.cards);
         if (c.refsWithoutAny) {
             in.refs.assign(2, std::vector<std::array<double, 3>>(2, {0.5, 0.5, 0.5}));
             in.refOk.assign(2, std::vector<char>(2, 0));
         }
-        const FitResult res = tintrel::fitAutoLut(in);
+        const FitResult res = fitAutoLut(in);
         EXPECT_FALSE(res.ok) << c.name;
         EXPECT_EQ(res.reason, c.reason) << c.name;
         EXPECT_EQ(res.unsure.size(), c.unsure) << c.name;
@@ -139,11 +126,9 @@ TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
 TEST(AutoLutFit, KnotsPoolPerChannel)
 {
     // Blue reads the same for grey 50 and white 97; red and green rise.
-    Cards c;
-    c.add(0, field(FieldKind::Black, 5), measured(0.1, 0.1, 0.1));
-    c.add(0, field(FieldKind::Grey, 50), measured(0.5, 0.5, 0.5));
-    c.add(0, field(FieldKind::White, 97), measured(0.9, 0.9, 0.500005));
-    const FitResult res = tintrel::fitAutoLut(c.input());
+    const MeasuredCards c(
+        {{grey(FieldKind::Black, 5, 0.1), grey(FieldKind::Grey, 50, 0.5), {FieldKind::White, 97, 0.9, 0.9, 0.500005}}});
+    const FitResult res = fitAutoLut(fitInput(c));
     ASSERT_TRUE(res.ok);
     double out[3];
     sampleLut(res.lut, 0.5, 0.5, 0.5000025, out);
@@ -173,33 +158,28 @@ void expectRisesThenFalls(const Lut3D& lut, double peak, const char* name)
 TEST(AutoLutFit, StepBrighterThanTheStepAbove)
 {
     // Without reference colours the step is pooled with the one above, so the curve keeps rising.
-    Cards c;
-    c.add(0, field(FieldKind::Grey, 20), grey(0.2));
-    c.add(0, field(FieldKind::Grey, 50), grey(0.6));
-    c.add(0, field(FieldKind::Grey, 80), grey(0.55));
-    c.add(0, field(FieldKind::White, 97), grey(0.9));
-    const FitResult pooled = tintrel::fitAutoLut(c.input());
+    const MeasuredCards c({{grey(FieldKind::Grey, 20, 0.2), grey(FieldKind::Grey, 50, 0.6),
+                            grey(FieldKind::Grey, 80, 0.55), grey(FieldKind::White, 97, 0.9)}});
+    const FitResult pooled = fitAutoLut(fitInput(c));
     ASSERT_TRUE(pooled.ok);
     expectRisesThenFalls(pooled.lut, 1, "pooled");
 
     // With reference colours the linked camera may show grey 50 brighter than grey 80: a falling secant. The
     // tangent between the secants is 0, so the curve peaks at that knot and never overshoots it.
-    Cards r;
-    r.add(0, field(FieldKind::Grey, 20), grey(0.25));
-    r.add(0, field(FieldKind::Grey, 50), grey(0.5));
-    r.add(0, field(FieldKind::Grey, 80), grey(0.8));
-    FitInput in = r.input();
+    const MeasuredCards r(
+        {{grey(FieldKind::Grey, 20, 0.25), grey(FieldKind::Grey, 50, 0.5), grey(FieldKind::Grey, 80, 0.8)}});
+    FitInput in = fitInput(r);
     in.refs = {{{0.2, 0.2, 0.2}, {0.6, 0.6, 0.6}, {0.5, 0.5, 0.5}}};
     in.refOk = {{1, 1, 1}};
     in.factor = 0.5; // ignored with reference colours
-    const FitResult falling = tintrel::fitAutoLut(in);
+    const FitResult falling = fitAutoLut(in);
     ASSERT_TRUE(falling.ok);
     expectRisesThenFalls(falling.lut, 0.5, "falling secant");
     double out[3];
     sampleLut(falling.lut, 0.5, 0.5, 0.5, out);
     for (int ch = 0; ch < 3; ++ch)
         EXPECT_NEAR(out[ch], 0.6, 1e-6) << "peak, channel " << ch;
-    for (const tintrel::FieldReport& f : falling.fields) {
+    for (const FieldReport& f : falling.fields) {
         EXPECT_TRUE(f.pass) << f.field;
         EXPECT_EQ(f.targetRgb[0], in.refs[0][f.field][0]) << f.field;
     }
@@ -207,16 +187,13 @@ TEST(AutoLutFit, StepBrighterThanTheStepAbove)
 
 TEST(AutoLutFit, ExcludedCardGivesNoKnotsButItsColoursCountForFindings)
 {
-    Cards c;
-    c.add(0, field(FieldKind::White, 97), grey(0.9));
-    c.add(0, field(FieldKind::Black, 5), grey(0.1));
-    c.add(0, field(FieldKind::Grey, 50), grey(0.50));
-    c.add(0, field(FieldKind::Grey, 50), grey(0.51));
-    c.add(1, field(FieldKind::Grey, 50), grey(0.80)); // an outlier, were the card in the fit
-    c.add(1, field(FieldKind::Red, 75), measured(0.6, 0.005, 0.3));
-    FitInput in = c.input();
+    const MeasuredCards c({{grey(FieldKind::White, 97, 0.9), grey(FieldKind::Black, 5, 0.1),
+                            grey(FieldKind::Grey, 50, 0.50), grey(FieldKind::Grey, 50, 0.51)},
+                           {grey(FieldKind::Grey, 50, 0.80), // an outlier, were the card in the fit
+                            {FieldKind::Red, 75, 0.6, 0.005, 0.3}}});
+    FitInput in = fitInput(c);
     in.excluded = {0, 1};
-    const FitResult res = tintrel::fitAutoLut(in);
+    const FitResult res = fitAutoLut(in);
     ASSERT_TRUE(res.ok);
     EXPECT_EQ(res.outliers, 0);
     ASSERT_EQ(res.clippedColours.size(), 1u);
@@ -225,7 +202,7 @@ TEST(AutoLutFit, ExcludedCardGivesNoKnotsButItsColoursCountForFindings)
 
     in.cards.pop_back();
     in.measures.pop_back();
-    const FitResult alone = tintrel::fitAutoLut(in);
+    const FitResult alone = fitAutoLut(in);
     ASSERT_TRUE(alone.ok);
     EXPECT_EQ(res.lut.data, alone.lut.data);
     EXPECT_EQ(alone.hueMean, 0);
@@ -240,12 +217,9 @@ TEST(AutoLutFit, ExcludedCardGivesNoKnotsButItsColoursCountForFindings)
 
 TEST(AutoLutFit, OutlierIsLeftOutAndReported)
 {
-    Cards c;
-    c.add(0, field(FieldKind::White, 97), grey(0.80));
-    c.add(0, field(FieldKind::Black, 5), grey(0.05));
-    c.add(1, field(FieldKind::White, 97), grey(0.81));
-    c.add(1, field(FieldKind::White, 97), grey(0.95));
-    const FitResult res = tintrel::fitAutoLut(c.input());
+    const MeasuredCards c({{grey(FieldKind::White, 97, 0.80), grey(FieldKind::Black, 5, 0.05)},
+                           {grey(FieldKind::White, 97, 0.81), grey(FieldKind::White, 97, 0.95)}});
+    const FitResult res = fitAutoLut(fitInput(c));
     ASSERT_TRUE(res.ok);
     EXPECT_EQ(res.outliers, 1);
     ASSERT_EQ(res.fields.size(), 4u);
@@ -256,21 +230,19 @@ TEST(AutoLutFit, OutlierIsLeftOutAndReported)
     EXPECT_NEAR(out[1], 0.97, 1e-5);
 }
 
-// Bars of 50 % on one card with white and black read exactly, the bars' chroma turned by the camera.
-Cards barsThrough(const double cam[4], int count)
+// White and black read exactly, then bars of 50 % whose chroma the camera put through its matrix.
+std::vector<MeasuredField> barsThrough(const double cam[4], int count)
 {
     const FieldKind kinds[6] = {FieldKind::Red,  FieldKind::Yellow, FieldKind::Green,
                                 FieldKind::Cyan, FieldKind::Blue,   FieldKind::Magenta};
-    Cards c;
-    c.add(0, field(FieldKind::White, 97), grey(0.97));
-    c.add(0, field(FieldKind::Black, 5), grey(0.05));
+    std::vector<MeasuredField> fields = {grey(FieldKind::White, 97, 0.97), grey(FieldKind::Black, 5, 0.05)};
     for (int i = 0; i < count; ++i) {
         double t[2];
-        tintrel::barChroma(kinds[i], t[0], t[1]);
+        barChroma(kinds[i], t[0], t[1]);
         t[0] *= 0.5, t[1] *= 0.5;
-        c.add(0, field(kinds[i], 50), chroma(0.45, cam[0] * t[0] + cam[1] * t[1], cam[2] * t[0] + cam[3] * t[1]));
+        fields.push_back(chromaField(kinds[i], 50, 0.45, cam[0] * t[0] + cam[1] * t[1], cam[2] * t[0] + cam[3] * t[1]));
     }
-    return c;
+    return fields;
 }
 
 TEST(AutoLutFit, ChromaMatrixOrSimilarity)
@@ -290,10 +262,10 @@ TEST(AutoLutFit, ChromaMatrixOrSimilarity)
         {"mirrored wheel", mirrored, 6, true},
     };
     for (const Case& c : cases) {
-        const Cards cards = barsThrough(c.cam, c.bars);
-        FitInput in = cards.input();
+        const MeasuredCards cards({barsThrough(c.cam, c.bars)});
+        FitInput in = fitInput(cards);
         in.fullColour = true;
-        const FitResult res = tintrel::fitAutoLut(in);
+        const FitResult res = fitAutoLut(in);
         ASSERT_TRUE(res.ok) << c.name;
         const double* m = res.matrix;
         if (c.similarity) {
@@ -313,13 +285,13 @@ TEST(AutoLutFit, ChromaMatrixOrSimilarity)
 TEST(AutoLutFit, ZoomBelowOneCountsAsOne)
 {
     const double turn[4] = {0.95, -0.2, 0.2, 0.95};
-    const Cards cards = barsThrough(turn, 6);
-    FitInput in = cards.input();
+    const MeasuredCards cards({barsThrough(turn, 6)});
+    FitInput in = fitInput(cards);
     in.fullColour = true;
     in.zoom = 1;
-    const FitResult one = tintrel::fitAutoLut(in);
+    const FitResult one = fitAutoLut(in);
     in.zoom = 0;
-    const FitResult zero = tintrel::fitAutoLut(in);
+    const FitResult zero = fitAutoLut(in);
     ASSERT_TRUE(one.ok);
     EXPECT_EQ(one.lut.data, zero.lut.data);
     ASSERT_EQ(one.fields.size(), zero.fields.size());
@@ -330,10 +302,10 @@ TEST(AutoLutFit, ZoomBelowOneCountsAsOne)
 TEST(AutoLutFit, NonFiniteInputNeverReachesTheLut)
 {
     const double turn[4] = {0.95, -0.2, 0.2, 0.95};
-    const Cards cleanCards = barsThrough(turn, 6);
-    FitInput clean = cleanCards.input();
+    const MeasuredCards cleanCards({barsThrough(turn, 6)});
+    FitInput clean = fitInput(cleanCards);
     clean.fullColour = true;
-    const FitResult reference = tintrel::fitAutoLut(clean);
+    const FitResult reference = fitAutoLut(clean);
     ASSERT_TRUE(reference.ok);
 
     struct Case {
@@ -352,31 +324,34 @@ TEST(AutoLutFit, NonFiniteInputNeverReachesTheLut)
         {"NaN lift, gain and factor", -1, false, false, kNaN, kNaN, kNaN, 0, true},
     };
     for (const Case& c : cases) {
-        Cards cards = barsThrough(turn, 6);
+        std::vector<MeasuredField> fields = barsThrough(turn, 6);
+        if (c.infRgbTarget)
+            fields.push_back({FieldKind::Rgb, 100, 0.5, 0.2, 0.3});
+        MeasuredCards cards({fields});
         if (c.nanMeanField >= 0)
             cards.measures[0].fields[c.nanMeanField].g = kNaN;
         if (c.infRgbTarget)
-            cards.add(0, rgbField(std::numeric_limits<double>::infinity(), 0.2, 0.3), measured(0.5, 0.2, 0.3));
-        FitInput in = cards.input();
+            cards.cards[0].fields.back().r = std::numeric_limits<double>::infinity();
+        FitInput in = fitInput(cards);
         in.fullColour = true;
         in.lift = c.lift;
         in.gain = c.gain;
         in.factor = c.factor;
         const int concerned = c.infRgbTarget ? 8 : c.nanReference ? 2 : std::max(c.nanMeanField, 0);
         if (c.nanReference) { // reference colours equal to the card targets, but one of them NaN
-            const FitResult targets = tintrel::fitAutoLut(clean);
+            const FitResult targets = fitAutoLut(clean);
             in.refs.assign(1, {});
-            for (const tintrel::FieldReport& f : targets.fields)
+            for (const FieldReport& f : targets.fields)
                 in.refs[0].push_back({f.lutRgb[0], f.lutRgb[1], f.lutRgb[2]});
             in.refs[0][2][1] = kNaN;
             in.refOk.assign(1, std::vector<char>(in.refs[0].size(), 1));
         }
-        const FitResult res = tintrel::fitAutoLut(in);
+        const FitResult res = fitAutoLut(in);
         ASSERT_TRUE(res.ok) << c.name;
         EXPECT_TRUE(allFiniteInRange(res.lut)) << c.name;
         EXPECT_EQ(res.fields[concerned].status, c.status) << c.name;
         EXPECT_EQ(res.fields[concerned].measured, c.status == 0) << c.name;
-        for (const tintrel::FieldReport& f : res.fields)
+        for (const FieldReport& f : res.fields)
             EXPECT_TRUE(std::isfinite(f.dE) && std::isfinite(f.lumaPct)) << c.name << " field " << f.field;
         EXPECT_EQ(res.lut.data == reference.lut.data, c.sameLut) << c.name;
     }

@@ -1,6 +1,5 @@
 #include "engine/AutoLutReport.h"
-
-#include "support/FitCards.h"
+#include "tests/engine/support/FitCards.h"
 
 #include <gtest/gtest.h>
 
@@ -9,38 +8,35 @@
 #include <sstream>
 #include <string>
 
-using namespace fittest;
+using namespace tintrel;
 using namespace tintrel::fit;
-using tintrel::FieldReport;
-using tintrel::FitInput;
-using tintrel::FitResult;
+using namespace tintrel::test;
 
 namespace {
 
 const double kDeg = std::numbers::pi / 180;
 
-// A light grey of luma y whose red and blue lie spread / 2 above and below it.
-tintrel::FieldMeasure spreadGrey(double y, double spread)
+// A neutral field of luma y whose red and blue lie spread / 2 above and below it.
+MeasuredField spreadGrey(FieldKind kind, int pct, double y, double spread)
 {
     const double r = y + spread / 2, b = y - spread / 2;
-    return measured(r, (y - 0.2126 * r - 0.0722 * b) / 0.7152, b);
+    return {kind, pct, r, (y - 0.2126 * r - 0.0722 * b) / 0.7152, b};
 }
 
-// A bar of `kind` at `pct` with its target chroma turned by `turn` degrees and scaled by `scale`.
-tintrel::FieldMeasure bar(FieldKind kind, double pct, int zoom, double turn, double scale)
+// A bar field whose chroma is chromaPct of the full bar over the zoom, turned by `turn` degrees.
+MeasuredField bar(FieldKind kind, int pct, double chromaPct, int zoom, double turn)
 {
     double t[2];
-    tintrel::barChroma(kind, t[0], t[1]);
-    const double k = pct / 100 / zoom * scale, c = std::cos(turn * kDeg), s = std::sin(turn * kDeg);
-    return chroma(0.3, (t[0] * c - t[1] * s) * k, (t[0] * s + t[1] * c) * k);
+    barChroma(kind, t[0], t[1]);
+    const double k = chromaPct / 100 / zoom, c = std::cos(turn * kDeg), s = std::sin(turn * kDeg);
+    return chromaField(kind, pct, 0.3, (t[0] * c - t[1] * s) * k, (t[0] * s + t[1] * c) * k);
 }
 
 TEST(AutoLutReport, FieldRules)
 {
     struct Case {
         const char* name;
-        tintrel::FieldSpec spec;
-        tintrel::FieldMeasure mean;
+        MeasuredField field;
         int zoom;
         double factor;
         const Reference* ref;
@@ -50,41 +46,37 @@ TEST(AutoLutReport, FieldRules)
     const double any = std::nan("");
     const Reference closeRef = {0.52, 0.5, 0.5};
     const Reference farRef = {0.6, 0.5, 0.45};
+    const MeasuredField ownColour = {FieldKind::Rgb, 100, 0.7, 0.4, 0.2};
+    const MeasuredField offOwnColour = {FieldKind::Rgb, 100, 0.7, 0.45, 0.2};
     const Case cases[] = {
-        {"white within 1.5 and spread 2", field(FieldKind::White, 97), spreadGrey(0.955, 0.02), 1, 1, nullptr, true,
-         95.5, 2, 0, 0},
-        {"white 3.5 too dark", field(FieldKind::White, 97), spreadGrey(0.935, 0.0), 1, 1, nullptr, false, 93.5, 0, 0,
-         0},
-        {"white with spread 3.5", field(FieldKind::White, 97), spreadGrey(0.97, 0.035), 1, 1, nullptr, false, 97, 3.5,
+        {"white within 1.5 and spread 2", spreadGrey(FieldKind::White, 97, 0.955, 0.02), 1, 1, nullptr, true, 95.5, 2,
          0, 0},
-        {"white at factor 0.5", field(FieldKind::White, 97), grey(0.485), 1, 0.5, nullptr, true, 48.5, 0, 0, 0},
-        {"bar 3.5 degrees off", field(FieldKind::Red, 75), bar(FieldKind::Red, 75, 1, 3.5, 1), 1, 1, nullptr, false,
-         any, 0, 75, 3.5},
-        {"bar 2.5 degrees off", field(FieldKind::Red, 75), bar(FieldKind::Red, 75, 1, -2.5, 1), 1, 1, nullptr, true,
-         any, 0, 75, -2.5},
-        {"bar at zoom 2 with 37.5 % of the full chroma", field(FieldKind::Red, 75), bar(FieldKind::Red, 75, 2, 0, 1), 2,
-         1, nullptr, true, any, 0, 75, 0},
-        {"bar 6 % too saturated", field(FieldKind::Red, 75), bar(FieldKind::Red, 75, 1, 0, 81.0 / 75), 1, 1, nullptr,
-         false, any, 0, 81, 0},
-        {"bar at factor 0.5", field(FieldKind::Green, 60), bar(FieldKind::Green, 30, 1, 0, 1), 1, 0.5, nullptr, true,
-         any, 0, 30, 0},
-        {"RGB field on its colour", rgbField(0.7, 0.4, 0.2), measured(0.7, 0.4, 0.2), 1, 1, nullptr, true, any, 0, any,
-         0},
-        {"RGB field off its colour", rgbField(0.7, 0.4, 0.2), measured(0.7, 0.45, 0.2), 1, 1, nullptr, false, any, 0,
-         any, any},
-        {"reference colour met", field(FieldKind::Red, 75), measured(0.52, 0.5, 0.5), 1, 1, &closeRef, true, any, 2, 0,
-         0},
-        {"reference colour missed", field(FieldKind::Grey, 50), measured(0.5, 0.5, 0.5), 1, 1, &farRef, false, any, 0,
-         0, 0},
+        {"white 3.5 too dark", spreadGrey(FieldKind::White, 97, 0.935, 0), 1, 1, nullptr, false, 93.5, 0, 0, 0},
+        {"white with spread 3.5", spreadGrey(FieldKind::White, 97, 0.97, 0.035), 1, 1, nullptr, false, 97, 3.5, 0, 0},
+        {"white at factor 0.5", grey(FieldKind::White, 97, 0.485), 1, 0.5, nullptr, true, 48.5, 0, 0, 0},
+        {"bar 3.5 degrees off", bar(FieldKind::Red, 75, 75, 1, 3.5), 1, 1, nullptr, false, any, 0, 75, 3.5},
+        {"bar 2.5 degrees off", bar(FieldKind::Red, 75, 75, 1, -2.5), 1, 1, nullptr, true, any, 0, 75, -2.5},
+        {"bar at zoom 2 with 37.5 % of the full chroma", bar(FieldKind::Red, 75, 75, 2, 0), 2, 1, nullptr, true, any, 0,
+         75, 0},
+        {"bar 6 % too saturated", bar(FieldKind::Red, 75, 81, 1, 0), 1, 1, nullptr, false, any, 0, 81, 0},
+        {"bar at factor 0.5", bar(FieldKind::Green, 60, 30, 1, 0), 1, 0.5, nullptr, true, any, 0, 30, 0},
+        {"RGB field on its colour", ownColour, 1, 1, nullptr, true, any, 0, any, 0},
+        {"RGB field off its colour", offOwnColour, 1, 1, nullptr, false, any, 0, any, any},
+        {"reference colour met", {FieldKind::Red, 75, 0.52, 0.5, 0.5}, 1, 1, &closeRef, true, any, 2, 0, 0},
+        {"reference colour missed", grey(FieldKind::Grey, 50, 0.5), 1, 1, &farRef, false, any, 0, 0, 0},
     };
-    const tintrel::Lut3D identity = tintrel::Lut3D::identity(33);
+    const Lut3D identity = Lut3D::identity(33);
     for (const Case& c : cases) {
+        MeasuredCards one({{c.field}});
+        FieldSpec& spec = one.cards[0].fields[0];
+        if (spec.kind == FieldKind::Rgb)
+            spec.r = ownColour.r, spec.g = ownColour.g, spec.b = ownColour.b;
         FitInput in;
         in.zoom = c.zoom;
         in.factor = c.factor;
         FieldReport rep;
-        rep.neutral = tintrel::isNeutral(c.spec);
-        evaluateField(in, c.spec, c.mean, c.ref, identity, rep);
+        rep.neutral = isNeutral(spec);
+        evaluateField(in, spec, one.measures[0].fields[0], c.ref, identity, rep);
         EXPECT_EQ(rep.pass, c.pass) << c.name;
         const std::pair<double, double> figures[] = {
             {rep.lumaPct, c.lumaPct}, {rep.spreadPct, c.spreadPct}, {rep.satPct, c.satPct}, {rep.hueErr, c.hueErr}};
@@ -114,33 +106,28 @@ std::string statuses(const FitResult& res)
 
 TEST(AutoLutReport, StatusAndCountingOfEveryField)
 {
-    tintrel::FieldMeasure few = grey(0.5);
-    few.ok = false;
-    few.status = tintrel::FieldMeasure::TooFew;
-    Cards c;
-    for (int card = 0; card < 2; ++card) {
-        c.add(card, field(FieldKind::White, 97), grey(0.97));
-        c.add(card, field(FieldKind::Grey, 50), few);
-        c.add(card, field(FieldKind::Red, 75), bar(FieldKind::Red, 75, 1, 0, 1));
-    }
-    c.add(2, field(FieldKind::Grey, 50), grey(0.5)); // measure dropped below
-    c.add(3, field(FieldKind::Grey, 50), grey(0.5)); // not found
-    c.add(4, field(FieldKind::White, 97), grey(0.97));
-    c.add(4, field(FieldKind::Black, 5), grey(0.05)); // no measure for this field
+    MeasuredField few = grey(FieldKind::Grey, 50, 0.5);
+    few.status = FieldMeasure::TooFew;
+    const std::vector<MeasuredField> full = {grey(FieldKind::White, 97, 0.97), few, bar(FieldKind::Red, 75, 75, 1, 0)};
+    MeasuredCards c({full,
+                     full,
+                     {grey(FieldKind::Grey, 50, 0.5)},                                      // measure dropped below
+                     {grey(FieldKind::Grey, 50, 0.5)},                                      // not found
+                     {grey(FieldKind::White, 97, 0.97), grey(FieldKind::Black, 5, 0.05)}}); // black not measured
     c.measures[3].found = false;
     c.measures[4].fields.pop_back();
 
-    tintrel::NeutralCheck outlierFirst;
+    NeutralCheck outlierFirst;
     outlierFirst.outlier = {{1, 0, 0}, {0, 0, 0}};
     struct Case {
         const char* name;
         bool fullColour;
         std::vector<char> excluded;
         bool refsCard0;
-        const tintrel::NeutralCheck* check;
+        const NeutralCheck* check;
         const char* expected;
     };
-    const tintrel::NeutralCheck none;
+    const NeutralCheck none;
     const Case cases[] = {
         {"white balance", false, {}, false, &none, "0C 1- 0e 0C 1- 0e 3- 3- 0C 3-"},
         {"full colour", true, {}, false, &none, "0C 1- 0C 0C 1- 0C 3- 3- 0C 3-"},
@@ -149,7 +136,7 @@ TEST(AutoLutReport, StatusAndCountingOfEveryField)
         {"neutral outlier", false, {}, false, &outlierFirst, "4- 1- 0e 0C 1- 0e 3- 3- 0C 3-"},
     };
     for (const Case& k : cases) {
-        FitInput in = c.input();
+        FitInput in = fitInput(c);
         in.measures[2] = nullptr;
         in.fullColour = k.fullColour;
         in.excluded = k.excluded;
@@ -158,7 +145,7 @@ TEST(AutoLutReport, StatusAndCountingOfEveryField)
             in.refOk = {{1, 1, 1}};
         }
         FitResult res;
-        res.lut = tintrel::Lut3D::identity(33);
+        res.lut = Lut3D::identity(33);
         reportFields(in, *k.check, res);
         EXPECT_EQ(statuses(res), k.expected) << k.name;
         int counted = 0, failed = 0;
@@ -183,15 +170,13 @@ TEST(AutoLutReport, StatusAndCountingOfEveryField)
 
 TEST(AutoLutReport, NotEvaluatedFieldKeepsItsDefaults)
 {
-    tintrel::FieldMeasure few = grey(0.5);
-    few.ok = false;
-    few.status = tintrel::FieldMeasure::TooFew;
-    Cards c;
-    c.add(0, field(FieldKind::Grey, 50, "grey"), few);
-    c.add(0, field(FieldKind::Red, 75, "red"), bar(FieldKind::Red, 75, 1, 0, 1));
+    MeasuredField few = grey(FieldKind::Grey, 50, 0.5);
+    few.status = FieldMeasure::TooFew;
+    MeasuredCards c({{few, bar(FieldKind::Red, 75, 75, 1, 0)}});
+    c.cards[0].fields[0].name = "grey";
     FitResult res;
-    res.lut = tintrel::Lut3D::identity(33);
-    reportFields(c.input(), {}, res);
+    res.lut = Lut3D::identity(33);
+    reportFields(fitInput(c), {}, res);
     ASSERT_EQ(res.fields.size(), 2u);
     const FieldReport& f = res.fields[0];
     EXPECT_EQ(f.name, "grey");

@@ -1,86 +1,31 @@
 #pragma once
 
-// Small cards with hand-set field measurements for the Auto-LUT fit tests.
+// Fit inputs from cards with ready-made measurements.
 
 #include "engine/AutoLut.h"
+#include "tests/engine/support/MeasuredCards.h"
 
-#include <string>
-#include <vector>
+namespace tintrel::test {
 
-namespace fittest {
-
-using tintrel::FieldKind;
-
-inline tintrel::FieldSpec field(FieldKind kind, int pct, const std::string& name = "f")
+inline FitInput fitInput(const MeasuredCards& cards)
 {
-    tintrel::FieldSpec f;
-    f.name = name;
-    f.kind = kind;
-    f.pct = pct;
-    return f;
+    FitInput in;
+    in.cards = cards.cardPointers();
+    in.measures = cards.measurePointers();
+    return in;
 }
 
-inline tintrel::FieldSpec rgbField(double r, double g, double b)
-{
-    tintrel::FieldSpec f = field(FieldKind::Rgb, 100, "rgb");
-    f.r = r;
-    f.g = g;
-    f.b = b;
-    return f;
-}
-
-inline tintrel::FieldMeasure measured(double r, double g, double b, double clip = 0)
-{
-    tintrel::FieldMeasure m;
-    m.ok = true;
-    m.status = tintrel::FieldMeasure::Measured;
-    m.count = 400;
-    m.r = r;
-    m.g = g;
-    m.b = b;
-    m.clip = clip;
-    return m;
-}
-
-inline tintrel::FieldMeasure grey(double v)
-{
-    return measured(v, v, v);
-}
-
-// The colour of luma y and chroma (cb, cr).
-inline tintrel::FieldMeasure chroma(double y, double cb, double cr)
+// A field that measured luma y and chroma (cb, cr).
+inline MeasuredField chromaField(FieldKind kind, int pct, double y, double cb, double cr)
 {
     const double ycc[3] = {y, cb, cr};
     double rgb[3];
-    tintrel::yccToRgb(ycc, rgb);
-    return measured(rgb[0], rgb[1], rgb[2]);
+    yccToRgb(ycc, rgb);
+    MeasuredField f;
+    f.kind = kind;
+    f.pct = pct;
+    f.r = rgb[0], f.g = rgb[1], f.b = rgb[2];
+    return f;
 }
 
-// Cards with their measurements; input() points into them, so add every field first.
-struct Cards {
-    std::vector<tintrel::CardSpec> cards;
-    std::vector<tintrel::CardMeasure> measures;
-
-    void add(int card, const tintrel::FieldSpec& spec, const tintrel::FieldMeasure& m)
-    {
-        if (cards.size() <= static_cast<std::size_t>(card)) {
-            cards.resize(card + 1);
-            measures.resize(card + 1);
-        }
-        cards[card].fields.push_back(spec);
-        measures[card].found = true;
-        measures[card].fields.push_back(m);
-    }
-
-    tintrel::FitInput input() const
-    {
-        tintrel::FitInput in;
-        for (std::size_t i = 0; i < cards.size(); ++i) {
-            in.cards.push_back(&cards[i]);
-            in.measures.push_back(&measures[i]);
-        }
-        return in;
-    }
-};
-
-} // namespace fittest
+} // namespace tintrel::test
