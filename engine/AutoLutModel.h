@@ -53,7 +53,7 @@ struct ColourEntry {
     double w = 1;
 };
 
-// Brings an angle in radians into (−π, π].
+// Brings the difference of two angles in (−π, π] back into (−π, π].
 double wrapAngle(double a);
 // atan2(Cr, Cb) of a chroma pair.
 double hueOf(const double cbcr[2]);
