@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace platform {
+
+// Opens path for appending (created when missing) so that several processes can append to it at once: every
+// write lands whole at the file's current end, whoever wrote last. file takes over the handle; on failure
+// it stays closed.
+bool openSharedAppend(QFile& file, const QString& path);
+
+} // namespace platform
