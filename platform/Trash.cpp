@@ -49,8 +49,8 @@ QString trashFolderFor(const QString& absPath)
         const QString uid = QString::number(::getuid());
         const QString shared = top + "/.Trash";
         struct stat st {};
-        if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            (st.st_mode & S_ISVTX) && ensureDir(shared + '/' + uid))
+        if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
+            ensureDir(shared + '/' + uid))
             return shared + '/' + uid;
         if (ensureDir(top + "/.Trash-" + uid))
             return top + "/.Trash-" + uid;

@@ -59,8 +59,7 @@ TEST(Trash, MovesFilesWithOddAndLongNamesIntoTheHomeTrash)
 TEST(Trash, RefusesNamesTooLongForTheTrashAndKeepsTheFile)
 {
     const QString names[] = {
-        QString(platform::kMaxTrashNameBytes + 1, 'a'),
-        QString(250, 'b'),
+        QString(platform::kMaxTrashNameBytes + 1, 'a'), QString(250, 'b'),
         QString(121, QChar(0xFC)), // 121 characters, 242 bytes
     };
     for (const QString& name : names) {
