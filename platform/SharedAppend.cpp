@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,6 +20,15 @@ bool openSharedAppend(QFile& file, const QString& path)
         return false;
     }
     return true;
+}
+
+bool isStillAt(const QFile& file, const QString& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return file.isOpen() && ::fstat(file.handle(), &open) == 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 } // namespace platform

@@ -11,4 +11,7 @@ namespace platform {
 // it stays closed.
 bool openSharedAppend(QFile& file, const QString& path);
 
+// Whether the open file is still the file at path: false once another process renamed or removed it.
+bool isStillAt(const QFile& file, const QString& path);
+
 } // namespace platform
