@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,17 +62,10 @@ QString trashFolderFor(const QString& absPath)
 }
 
 // Creates and removes a scratch file in dir: the same kind of create Qt's info file needs.
-bool canCreateIn(const QString& dir, int* error)
+QString createProblemIn(const QString& dir)
 {
-    const QByteArray probe = QFile::encodeName(dir + "/.probe-" + QString::number(::getpid()));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
+    QTemporaryFile probe(dir + "/.probe-XXXXXX");
+    return probe.open() ? QString() : probe.errorString();
 }
 
 // Why the trash folder cannot take a file named name, or empty when it can.
@@ -86,9 +79,9 @@ QString trashProblem(const QString& trash, const QString& name)
             return QStringLiteral("cannot create %1: %2").arg(dir, errnoText(errno));
         if (!isRealDir(dir))
             return QStringLiteral("the trash is broken: %1 is not a folder").arg(dir);
-        int error = 0;
-        if (!canCreateIn(dir, &error))
-            return QStringLiteral("cannot write to %1: %2").arg(dir, errnoText(error));
+        const QString problem = createProblemIn(dir);
+        if (!problem.isEmpty())
+            return QStringLiteral("cannot write to %1: %2").arg(dir, problem);
     }
     const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + "-0000.trashinfo");
     if (infoPath.size() >= PATH_MAX)

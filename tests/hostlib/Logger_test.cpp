@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -251,6 +252,34 @@ TEST(Logger, AReattachThatCannotOpenTheFileStaysDetachedAndLosesNothing)
     ASSERT_EQ(queued.size(), 2);
     EXPECT_TRUE(queued[0].endsWith("cam: queued"));
     EXPECT_TRUE(queued[1].endsWith("cam: still queued"));
+}
+
+TEST(Logger, LinesOfConcurrentThreadsStayWhole)
+{
+    const QString path = freshLogPath();
+    kestrane::installFileLogger(path);
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    constexpr int kThreads = 4;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                kestrane::logMessage(LogLevel::Info, "thread" + QString::number(t), QString(40, QChar('a' + t)));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    qInstallMessageHandler(previous);
+
+    const QStringList lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 1 + kThreads * kLines);
+    const QRegularExpression whole(R"(^\[[^\]]{23}\] INFO  thread(\d): ([a-d])\2{39}$)");
+    for (const QString& line : lines.mid(1)) {
+        const QRegularExpressionMatch m = whole.match(line);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(line);
+        EXPECT_EQ(m.captured(1).toInt(), m.captured(2)[0].unicode() - 'a') << qPrintable(line);
+    }
 }
 
 TEST(Logger, AnUnopenableFileLeavesOnlyQtsMessageOutput)

@@ -34,6 +34,23 @@ TEST(SharedAppend, CreatesTheFileAndAppendsAtItsEnd)
     EXPECT_EQ(a.size(), 14);
 }
 
+TEST(SharedAppend, TellsWhetherTheOpenFileIsStillAtItsPath)
+{
+    const QString path = testsupport::homeDir() + "/moved.log";
+    QFile::remove(path);
+    QFile f;
+    ASSERT_TRUE(platform::openSharedAppend(f, path));
+    EXPECT_TRUE(platform::isStillAt(f, path));
+    ASSERT_TRUE(QFile::rename(path, path + ".1"));
+    EXPECT_FALSE(platform::isStillAt(f, path));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(platform::isStillAt(f, path));
+    EXPECT_TRUE(platform::isStillAt(f, path + ".1"));
+    f.close();
+    EXPECT_FALSE(platform::isStillAt(f, path + ".1"));
+}
+
 TEST(SharedAppend, FailsWithoutAFolderAndLeavesTheFileClosed)
 {
     const QString cases[] = {"", testsupport::homeDir() + "/missing/folder/append.log", testsupport::homeDir()};
