@@ -23,7 +23,7 @@ extern qint64 g_nextRotateTryMs;
 void installFileLogger(const QString& path);
 QString fileLoggerPath();
 void logMessage(LogLevel level, const QString& category, const QString& message);
-// Caller holds the logger's mutex (logMessage does).
+// Rotates the file once it reached the limit; logMessage calls it with the logger's mutex held.
 void rotateIfTooBig();
 // The bytes this run wrote to the file; empty when there is nothing to hand over.
 QByteArray detachFileLogger();

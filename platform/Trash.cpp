@@ -98,7 +98,9 @@ TrashResult moveToTrash(const QString& path)
         return {false, {}, QStringLiteral("%1 does not exist").arg(path)};
     const QString absPath = info.absoluteFilePath();
     const QString name = info.fileName();
-    if (name.isEmpty() || QFile::encodeName(name).size() > kMaxTrashNameBytes)
+    if (name.isEmpty())
+        return {false, {}, QStringLiteral("%1 cannot be moved to the trash").arg(path)};
+    if (QFile::encodeName(name).size() > kMaxTrashNameBytes)
         return {false, {}, QStringLiteral("the file name is too long for the trash: %1").arg(path)};
     const QString problem = trashProblem(trashFolderFor(absPath), name);
     if (!problem.isEmpty())

@@ -113,11 +113,14 @@ TEST(Trash, ABrokenTrashGivesAFailureAndKeepsTheFile)
     freshWorkDir();
 }
 
-TEST(Trash, AMissingFileIsAFailure)
+TEST(Trash, RefusesWhatIsNoFile)
 {
-    const platform::TrashResult r = platform::moveToTrash(freshWorkDir() + "/nothing.png");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
+    const QString cases[] = {freshWorkDir() + "/nothing.png", "", "/"};
+    for (const QString& path : cases) {
+        const platform::TrashResult r = platform::moveToTrash(path);
+        EXPECT_FALSE(r.ok) << qPrintable(path);
+        EXPECT_FALSE(r.error.isEmpty()) << qPrintable(path);
+    }
 }
 
 } // namespace
