@@ -4,8 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-
 // The process-wide log file: time-stamped lines appended to one text file that other processes may append to
 // as well, rotated past a size limit, echoed to Qt's message output, and handed over temporarily (detach) and
 // taken back (reattach) with the lines logged in between queued.
@@ -31,9 +29,9 @@ void rotateIfTooBig();
 QByteArray detachFileLogger();
 void reattachFileLogger(const QByteArray& bytes);
 
-// Test hooks: the size that triggers a rotation and the clock the retry delay is measured with.
-// A limit of 0 or less and an empty clock restore the product values.
+// Test hooks: the size that triggers a rotation and the clock (ms since the epoch) the retry delay is measured
+// with. A limit of 0 or less and a null clock restore the product values.
 void setLogRotateLimitForTest(qint64 bytes);
-void setLogClockForTest(std::function<qint64()> nowMs);
+void setLogClockForTest(qint64 (*nowMs)());
 
 } // namespace kestrane
