@@ -22,8 +22,6 @@ const QString kNotifyIconSettings = QStringLiteral("Control Panel\\NotifyIconSet
 const QString kTrayCategory = QStringLiteral("tray-icon-cleanup");
 // Expanded text longer than this, with its terminator, is not used.
 constexpr qsizetype kExpandLimitUnits = 4096;
-// Sub-key names are enumerated into a buffer of this many units, terminator included.
-constexpr qsizetype kSubKeyNameUnits = 256;
 
 platform::Hive storeHive(Hive hive)
 {
@@ -116,8 +114,6 @@ int walkNotifyIconSettings(const std::function<bool(const QString& subKey, const
     }
     int removed = 0;
     for (const QString& name : *names) {
-        if (name.size() >= kSubKeyNameUnits)
-            break;
         const QString subKey = kNotifyIconSettings + QLatin1Char('\\') + name;
         const std::optional<QString> stored = stringOf(store.value(cu, subKey, QStringLiteral("ExecutablePath")));
         if (!stored || stored->isEmpty())

@@ -24,6 +24,12 @@ bool isBinFolder(const QString& dir)
     return QFileInfo(dir).fileName().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0;
 }
 
+// name in folder; empty when the folder is unknown, so that nothing lands in the file system's root.
+QString below(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 void setToolInfo(const ToolInfo& info)
@@ -71,7 +77,8 @@ QString exeFile()
 
 QString exeDir()
 {
-    return clean(QFileInfo(exeFile()).absolutePath());
+    const QString exe = exeFile();
+    return exe.isEmpty() ? QString() : clean(QFileInfo(exe).absolutePath());
 }
 
 QString toolRoot()
@@ -95,17 +102,17 @@ bool integratedIn(const QString& root)
 
 QString dataDir()
 {
-    return g_info.dataFolder.isEmpty() ? QString() : toolRoot() + QLatin1Char('/') + g_info.dataFolder;
+    return g_info.dataFolder.isEmpty() ? QString() : below(toolRoot(), g_info.dataFolder);
 }
 
 QString settingsPath()
 {
-    return ownDir() + QLatin1Char('/') + g_info.name + QStringLiteral(".json");
+    return below(ownDir(), g_info.name + QStringLiteral(".json"));
 }
 
 QString ownDir()
 {
-    return insideKestrane() ? toolRoot() + QLatin1Char('/') + g_info.name : toolRoot();
+    return insideKestrane() ? below(toolRoot(), g_info.name) : toolRoot();
 }
 
 bool kestraneRunning()

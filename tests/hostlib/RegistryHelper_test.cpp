@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,20 @@ TEST_F(TrayIconTest, RemoveForDirTakesProgramsDirectlyInTheFolder)
     EXPECT_EQ(registry::removeTrayIconEntriesForDir(asGiven.replace('/', '\\')), 2);
     EXPECT_EQ(entries(), (QStringList{"below", "beside"}));
     EXPECT_EQ(registry::removeTrayIconEntriesForDir(m_dir.path() + "/Missing"), 0);
+}
+
+// Another program (Kestrane) holds the store while the entry would be removed.
+TEST_F(TrayIconTest, AFailedRemovalKeepsTheEntryAndIsLogged)
+{
+    const QString gone = m_dir.path() + "/Old/Kestrane";
+    addEntry("1", gone);
+    QLockFile held(m_dir.path() + "/Registry.json.lock");
+    ASSERT_TRUE(held.lock());
+    EXPECT_EQ(registry::pruneStaleTrayIconEntries({"Kestrane"}), 0);
+    held.unlock();
+    EXPECT_EQ(entries(), QStringList{"1"});
+    EXPECT_TRUE(logged("RegDeleteTree failed for " + gone + " (0x00000004)"));
+    EXPECT_TRUE(logged("locked by another program"));
 }
 
 TEST_F(TrayIconTest, WithoutTheSettingsKeyNothingHappens)
