@@ -44,15 +44,16 @@ struct Canvas {
             poly << at(f.x(), f.y());
         return poly;
     }
-    QPen pen(const QColor& c, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) const
-    {
-        return QPen(c, width, Qt::SolidLine, cap, join);
-    }
 };
+
+QPen pen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+{
+    return QPen(color, width, Qt::SolidLine, cap, join);
+}
 
 void folder(const Canvas& c)
 {
-    c.p.setPen(c.pen(QColor(0, 0, 0, 160), 0.8 * c.baseWidth(), Qt::SquareCap, Qt::BevelJoin));
+    c.p.setPen(pen(QColor(0, 0, 0, 160), 0.8 * c.baseWidth(), Qt::SquareCap, Qt::BevelJoin));
     QPainterPath back;
     back.addPolygon(c.polygon({{0.08, 0.82}, {0.08, 0.22}, {0.36, 0.22}, {0.44, 0.32}, {0.82, 0.32}, {0.82, 0.45}}));
     c.p.setBrush(QColor(234, 179, 8));
@@ -77,7 +78,7 @@ void camera(const Canvas& c)
     hump.lineTo(c.at(0.36, 0.18));
     hump.lineTo(c.at(0.64, 0.18));
     hump.lineTo(c.at(0.64, 0).x(), c.r.top() + foot);
-    c.p.setPen(c.pen(c.color, c.baseWidth(), Qt::FlatCap, Qt::MiterJoin));
+    c.p.setPen(pen(c.color, c.baseWidth(), Qt::FlatCap, Qt::MiterJoin));
     c.p.drawPath(hump);
     c.outline();
     c.p.drawEllipse(c.box(0.34, 0.40, 0.66, 0.74));
@@ -112,7 +113,7 @@ void gear(const Canvas& c)
 
 void cross(const Canvas& c)
 {
-    c.p.setPen(c.pen(c.color, std::max(0.55 * c.baseWidth(), 1.0), Qt::FlatCap, Qt::BevelJoin));
+    c.p.setPen(pen(c.color, std::max(0.55 * c.baseWidth(), 1.0), Qt::FlatCap, Qt::BevelJoin));
     c.line(0.22, 0.5, 0.78, 0.5);
     c.line(0.5, 0.22, 0.5, 0.78);
 }
@@ -133,7 +134,7 @@ void applyToHost(const Canvas& c)
 
 void chart(const Canvas& c)
 {
-    c.p.setPen(c.pen(c.color, 0.8 * c.baseWidth(), Qt::SquareCap, Qt::BevelJoin));
+    c.p.setPen(pen(c.color, 0.8 * c.baseWidth(), Qt::SquareCap, Qt::BevelJoin));
     c.p.drawRoundedRect(c.box(0.08, 0.18, 0.92, 0.82), 0.06 * c.w(), 0.06 * c.w());
     const QColor patches[2][3] = {{QColor(220, 38, 38), QColor(234, 179, 8), QColor(34, 197, 94)},
                                   {QColor(6, 182, 212), QColor(59, 130, 246), QColor(217, 70, 239)}};
@@ -180,9 +181,9 @@ void filledShapes(const Canvas& c, std::initializer_list<QPolygonF> shapes)
         c.p.drawPolygon(shape);
 }
 
-QPolygonF bar(const Canvas& c, double a, double b, double cx, double d)
+QPolygonF bar(const Canvas& c, double x1, double y1, double x2, double y2)
 {
-    return QPolygonF(c.box(a, b, cx, d));
+    return QPolygonF(c.box(x1, y1, x2, y2));
 }
 
 void speaker(const Canvas& c)
