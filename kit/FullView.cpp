@@ -16,9 +16,10 @@ constexpr int kSlots = 4;
 constexpr double kMaxZoom = 32.0; // times the fit scale
 constexpr double kWheelStep = 1.25;
 
-// The part `visible` of the picture drawn smoothly into `target`. Only the picture pixels under the
-// visible part (and one more on each side for the filter) are read, so a deep zoom costs no more than the fit.
-QImage renderPart(const QImage& image, const QRectF& target, const QRect& visible, qreal dpr)
+// Draws the part `visible` of the picture, smoothly scaled into `target`, into `part`. Only the picture pixels
+// under the visible part (and one more on each side for the filter) are read, so a deep zoom costs no more than
+// the fit; `part` keeps its buffer when its size stays, as fresh large buffers are slow to fill.
+void renderPart(QImage& part, const QImage& image, const QRectF& target, const QRect& visible, qreal dpr)
 {
     const double sx = target.width() / image.width();
     const double sy = target.height() / image.height();
@@ -28,7 +29,9 @@ QImage renderPart(const QImage& image, const QRectF& target, const QRect& visibl
     const int y1 = std::min(image.height(), int(std::ceil((visible.top() + visible.height() - target.top()) / sy)) + 1);
     const QRect source(x0, y0, x1 - x0, y1 - y0);
 
-    QImage part(visible.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    const QSize size = visible.size() * dpr;
+    if (part.size() != size || part.format() != QImage::Format_ARGB32_Premultiplied)
+        part = QImage(size, QImage::Format_ARGB32_Premultiplied);
     part.setDevicePixelRatio(dpr);
     part.fill(Qt::transparent);
     QPainter p(&part);
@@ -36,7 +39,6 @@ QImage renderPart(const QImage& image, const QRectF& target, const QRect& visibl
     p.translate(-visible.topLeft());
     p.drawImage(QRectF(target.left() + x0 * sx, target.top() + y0 * sy, source.width() * sx, source.height() * sy),
                 image, source);
-    return part;
 }
 
 } // namespace
@@ -221,8 +223,12 @@ void FullView::drawPicture(QPainter& p, int slot, const QImage& image, const QRe
         return;
     Scaled& cached = scaled[slot];
     if (cached.pixels.isNull() || cached.imageKey != image.cacheKey() || cached.target != target ||
-        cached.visible != visible)
-        cached = {image.cacheKey(), target, visible, renderPart(image, target, visible, devicePixelRatioF())};
+        cached.visible != visible) {
+        renderPart(cached.pixels, image, target, visible, devicePixelRatioF());
+        cached.imageKey = image.cacheKey();
+        cached.target = target;
+        cached.visible = visible;
+    }
     p.drawImage(visible.topLeft(), cached.pixels);
 }
 
