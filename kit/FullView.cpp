@@ -16,10 +16,11 @@ constexpr int kSlots = 4;
 constexpr double kMaxZoom = 32.0; // times the fit scale
 constexpr double kWheelStep = 1.25;
 
-// Draws the part `visible` of the picture, smoothly scaled into `target`, into `part`. Only the picture pixels
-// under the visible part (and one more on each side for the filter) are read, so a deep zoom costs no more than
-// the fit; `part` keeps its buffer when its size stays, as fresh large buffers are slow to fill.
-void renderPart(QImage& part, const QImage& image, const QRectF& target, const QRect& visible, qreal dpr)
+// Draws the part `visible` of the picture, smoothly scaled into `target`, into `part`: on black when `opaque`,
+// else on transparent. Only the picture pixels under the visible part (and one more on each side for the filter)
+// are read, so a deep zoom costs no more than the fit; `part` keeps its buffer while its size stays, as fresh
+// large buffers are slow to fill.
+void renderPart(QImage& part, const QImage& image, const QRectF& target, const QRect& visible, bool opaque, qreal dpr)
 {
     const double sx = target.width() / image.width();
     const double sy = target.height() / image.height();
@@ -30,15 +31,20 @@ void renderPart(QImage& part, const QImage& image, const QRectF& target, const Q
     const QRect source(x0, y0, x1 - x0, y1 - y0);
 
     const QSize size = visible.size() * dpr;
-    if (part.size() != size || part.format() != QImage::Format_ARGB32_Premultiplied)
-        part = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (part.size() != size || part.format() != format)
+        part = QImage(size, format);
     part.setDevicePixelRatio(dpr);
-    part.fill(Qt::transparent);
+    part.fill(opaque ? Qt::black : Qt::transparent);
     QPainter p(&part);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-visible.topLeft());
-    p.drawImage(QRectF(target.left() + x0 * sx, target.top() + y0 * sy, source.width() * sx, source.height() * sy),
-                image, source);
+    const QRectF to(target.left() + x0 * sx, target.top() + y0 * sy, source.width() * sx, source.height() * sy);
+    // Enlarging reads few pixels many times; the raster engine does that far faster from 8-bit pixels.
+    if (sx > 1 && image.depth() > 32)
+        p.drawImage(to, image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    else
+        p.drawImage(to, image, source);
 }
 
 } // namespace
@@ -182,22 +188,24 @@ void FullView::wheelEvent(QWheelEvent* e)
 void FullView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    if (singlePicture()) {
+    if (singlePicture() && !clipToFit) {
+        // The picture with its black surround in one opaque layer: the repaint while marking is a single copy.
+        ensureFit();
+        const QImage& image = tiles[0].image;
+        drawPicture(p, 0, image, QRectF(offset, QSizeF(image.size()) * zoom), rect(), true);
+    } else if (singlePicture()) {
+        p.fillRect(rect(), Qt::black);
         ensureFit();
         const QImage& image = tiles[0].image;
         const QRectF target(offset, QSizeF(image.size()) * zoom);
-        if (clipToFit) {
-            paintTileBackground(p, target & fittedRect);
-            p.setClipRect(fittedRect);
-            drawPicture(p, 0, image, target, fittedRect.toAlignedRect() & rect());
-            p.setClipping(false);
-        } else {
-            drawPicture(p, 0, image, target, rect());
-        }
+        paintTileBackground(p, target & fittedRect);
+        p.setClipRect(fittedRect);
+        drawPicture(p, 0, image, target, fittedRect.toAlignedRect() & rect(), false);
+        p.setClipping(false);
     } else {
+        p.fillRect(rect(), Qt::black);
         const QList<QRectF> slotList = slotRects(tiles.size());
         const int count = std::min<int>(tiles.size(), kSlots);
         for (int i = 0; i < count; ++i) {
@@ -205,7 +213,7 @@ void FullView::paintEvent(QPaintEvent*)
             const QRectF target = fitRect(image.size(), slotList[i]);
             paintTileBackground(p, target);
             if (!image.isNull())
-                drawPicture(p, i, image, target, rect());
+                drawPicture(p, i, image, target, rect(), false);
         }
     }
 
@@ -216,18 +224,20 @@ void FullView::paintEvent(QPaintEvent*)
         paintSeparators(p);
 }
 
-void FullView::drawPicture(QPainter& p, int slot, const QImage& image, const QRectF& target, const QRect& clip)
+void FullView::drawPicture(QPainter& p, int slot, const QImage& image, const QRectF& target, const QRect& area,
+                           bool opaque)
 {
-    const QRect visible = target.toAlignedRect() & clip;
+    const QRect visible = opaque ? area : target.toAlignedRect() & area;
     if (visible.isEmpty())
         return;
     Scaled& cached = scaled[slot];
     if (cached.pixels.isNull() || cached.imageKey != image.cacheKey() || cached.target != target ||
-        cached.visible != visible) {
-        renderPart(cached.pixels, image, target, visible, devicePixelRatioF());
+        cached.visible != visible || cached.opaque != opaque) {
+        renderPart(cached.pixels, image, target, visible, opaque, devicePixelRatioF());
         cached.imageKey = image.cacheKey();
         cached.target = target;
         cached.visible = visible;
+        cached.opaque = opaque;
     }
     p.drawImage(visible.topLeft(), cached.pixels);
 }

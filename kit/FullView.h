@@ -79,10 +79,13 @@ private:
         qint64 imageKey = 0;
         QRectF target;
         QRect visible;
-        QImage pixels; // covers `visible`
+        bool opaque = false; // on black rather than transparent
+        QImage pixels;       // covers `visible`
     };
 
-    void drawPicture(QPainter& p, int slot, const QImage& image, const QRectF& target, const QRect& clip);
+    // Draws the picture scaled into `target`, limited to `area`; an opaque picture fills all of `area`, black
+    // where the picture does not reach.
+    void drawPicture(QPainter& p, int slot, const QImage& image, const QRectF& target, const QRect& area, bool opaque);
     void paintSeparators(QPainter& p);
 
     std::array<Scaled, 4> scaled; // one per slot

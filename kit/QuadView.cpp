@@ -307,15 +307,15 @@ void QuadView::paintSelection(QPainter& p)
 void QuadView::paintHandles(QPainter& p, const Quad& quad, bool isCurrent, int alpha)
 {
     const double side = handleSide();
-    p.setPen(QPen(withAlpha(Qt::white, alpha), lineW(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const QPen outline(withAlpha(Qt::white, alpha), lineW(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     for (int k = 0; k < 4; ++k) {
         const QPointF corner = cornerPos(quad, k);
         if (isCurrent && lens && k == dragCorner) {
             paintCrossHair(p, corner);
-            p.setPen(QPen(withAlpha(Qt::white, alpha), lineW(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             continue;
         }
         const double s = isCurrent && k == hoverCorner && dragCorner < 0 ? 1.4 * side : side;
+        p.setPen(outline);
         p.setBrush(withAlpha(quad.bound[k] ? kLilac : QColor(Qt::black), alpha));
         p.drawRect(QRectF(corner.x() - s / 2, corner.y() - s / 2, s, s));
     }
