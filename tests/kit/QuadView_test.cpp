@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,13 +195,28 @@ TEST_F(QuadViewTest, ALostReleaseEndsTheDragAtTheNextMove)
     EXPECT_EQ(changes, (QList<QPair<int, int>>{{0, 1}}));
 }
 
-TEST_F(QuadViewTest, TheCursorComesBackWhenMarkingStoppedDuringADrag)
+TEST_F(QuadViewTest, TheCursorComesBackWhenTheApplicationStopsMarkingDuringADrag)
 {
-    QTest::mousePress(&view, Qt::LeftButton, {}, {780, 360});
-    QTest::mouseMove(&view, {600, 500});
-    view.marking = false;
-    QTest::mouseRelease(&view, Qt::LeftButton, {}, {600, 500});
-    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    struct Case {
+        const char* name;
+        std::function<void(View&)> change;
+    } const cases[] = {
+        {"marking off", [](View& v) { v.marking = false; }},
+        {"no current quad", [](View& v) { v.current = -1; }},
+    };
+    for (const Case& c : cases) {
+        view.marking = true;
+        view.current = 0;
+        view.resetQuad(0);
+        QTest::mousePress(&view, Qt::LeftButton, {}, {780, 360});
+        QTest::mouseMove(&view, {600, 500});
+        ASSERT_EQ(view.cursor().shape(), Qt::BlankCursor) << c.name;
+        c.change(view);
+        QTest::mouseMove(&view, {610, 500});
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, {610, 500});
+        EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor) << c.name;
+        EXPECT_FALSE(view.lens) << c.name;
+    }
 }
 
 TEST_F(QuadViewTest, ARightReleaseEndsACornerDragAndARightPanLeavesTheQuadsAlone)
