@@ -3,7 +3,6 @@
 #include "engine/AutoLut.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace tintrel {
@@ -40,16 +39,6 @@ bool Homography::fromQuads(const Quad& from, const Quad& to, Homography& out)
         out.h[i] = m[i][8] / m[i][i];
     out.h[8] = 1;
     return true;
-}
-
-Pt Homography::map(Pt p) const
-{
-    const double w = h[6] * p.x + h[7] * p.y + h[8];
-    if (!(std::abs(w) >= 1e-15)) {
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        return {nan, nan};
-    }
-    return {(h[0] * p.x + h[1] * p.y + h[2]) / w, (h[3] * p.x + h[4] * p.y + h[5]) / w};
 }
 
 bool Homography::inverse(Homography& out) const

@@ -6,7 +6,9 @@
 #include "engine/LutCore.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +80,15 @@ struct Homography {
     Pt map(Pt p) const;
     bool inverse(Homography& out) const;
 };
+
+// Inline: the card measurement maps every visited pixel.
+inline Pt Homography::map(Pt p) const
+{
+    const double w = h[6] * p.x + h[7] * p.y + h[8];
+    if (!(std::abs(w) >= 1e-15))
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    return {(h[0] * p.x + h[1] * p.y + h[2]) / w, (h[3] * p.x + h[4] * p.y + h[5]) / w};
+}
 
 struct NeutralCheck {
     std::vector<std::vector<char>> outlier;  // per card, per field: disagrees with the majority of its level

@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvik {
 
 QLocale uiLocale()
@@ -28,8 +31,11 @@ QString shortName(const QString& path)
 
 QString fmtTime(double seconds)
 {
+    // A position that is not a number shows as zero; a huge one is capped well inside the integer range.
+    constexpr double kMaxMs = 1e15;
     const bool negative = seconds < 0;
-    const auto total = static_cast<long long>((negative ? -seconds : seconds) * 1000 + 0.5);
+    const double ms = std::isfinite(seconds) ? std::abs(seconds) * 1000 + 0.5 : (std::isnan(seconds) ? 0 : kMaxMs);
+    const auto total = static_cast<long long>(std::min(ms, kMaxMs));
     const long long minutes = total / 60000;
     const long long rest = total % 60000;
     return QStringLiteral("%1%2:%3%4%5")

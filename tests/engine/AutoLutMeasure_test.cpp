@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tintrel;
 using namespace tintrel::test;
 
@@ -114,6 +117,8 @@ TEST(AutoLutMeasure, nothingToMeasure)
     card.fields.push_back(field(FieldKind::Grey, 50, 20, 15, 16, 12));
     const Quad quad = {Pt{0, 0}, Pt{40, 0}, Pt{40, 30}, Pt{0, 30}};
     const Quad point = {Pt{5, 5}, Pt{5, 5}, Pt{5, 5}, Pt{5, 5}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Quad lost = {Pt{0, 0}, Pt{40, 0}, Pt{nan, 30}, Pt{0, 30}};
     CardSpec flat = card;
     flat.h = 0;
     Image16 none = picture.view();
@@ -129,6 +134,7 @@ TEST(AutoLutMeasure, nothingToMeasure)
         {"no picture", none, &card, quad},
         {"card without height", picture.view(), &flat, quad},
         {"corners that coincide", picture.view(), &card, point},
+        {"corner not a number", picture.view(), &card, lost},
     };
     for (const Case& c : cases) {
         const CardMeasure m = measureCard(c.img, *c.card, c.quad, -1, 1);
@@ -188,6 +194,8 @@ TEST(AutoLutMeasure, fieldStatus)
         {"inside", 20, 15, 16, 12, {0, 0, grey}, 0, 48, 0, 0},
         {"crosses the left edge", 3.99, 15, 16, 12, {0, 0, grey}, 3, 0, 0, 0},
         {"crosses the bottom edge", 20, 27.01, 16, 12, {0, 0, grey}, 3, 0, 0, 0},
+        {"centre not a number", std::nan(""), 15, 16, 12, {0, 0, grey}, 3, 0, 0, 0},
+        {"infinitely wide", 20, 15, HUGE_VAL, 12, {0, 0, grey}, 3, 0, 0, 0},
         {"15 pixels", 12.5, 11.5, 8.04, 4.04, {0, 0, grey}, 1, 15, 0, 0},
         {"16 pixels", 12, 12, 8.04, 8.04, {0, 0, grey}, 0, 16, 0, 0},
         {"one half only, two quadrants empty", 20, 11.5, 40.08, 1.2, {0, 0, grey}, 1, 20, 0, 0},

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Restores the two globals after each case.
@@ -53,7 +55,7 @@ TEST_F(StyleTest, NumbersAndTimesFollowTheLanguageWithoutGroupSeparators)
         {1, 1234.5, 1, "1234.5", 75.5, "01:15.500"},   {0, 1234.5, 1, "1234,5", 75.5, "01:15,500"},
         {2, 0.75, 2, "0,75", -2.25, "-00:02,250"},     {1, 0.75, 2, "0.75", -2.25, "-00:02.250"},
         {7, 0.5, 1, "0,5", 6000, "100:00,000"},        {-1, 2.0, 0, "2", 0.0005, "00:00,001"},
-        {1, 1e6, 0, "1000000", 59.9996, "01:00.000"},
+        {1, 1e6, 0, "1000000", 59.9996, "01:00.000"}, {1, 0, 0, "0", std::nan(""), "00:00.000"},
     };
     for (const Case& c : cases) {
         orvik::g_lang = c.lang;

@@ -1,0 +1,182 @@
+#include "kit/Widgets.h"
+
+#include "kit/IconButton.h"
+#include "kit/Localize.h"
+#include "kit/Style.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace orvik {
+
+LightWindow::LightWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+LightWindow::~LightWindow() = default;
+
+QVBoxLayout* LightWindow::frameLayout(const QString& title)
+{
+    const double s = scale;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(int(20 * s), int(13 * s + 16 * s), int(20 * s), int(18 * s));
+    layout->setSpacing(int(10 * s));
+    auto* label = new QLabel(title, this);
+    label->setObjectName("title");
+    layout->addWidget(label);
+    return layout;
+}
+
+void LightWindow::addClose(double unit)
+{
+    const int side = int(26 * unit);
+    closeButton = new IconButton(Icon::Close, IconButton::Style::RoundRed, this);
+    closeButton->side = side;
+    closeButton->setFixedSize(side, side);
+    closeButton->setToolTip(L("Close"));
+    connect(closeButton, &IconButton::clicked, this, [this] { closeClicked(); });
+}
+
+void LightWindow::finish()
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    adjustSize();
+    setFixedSize(sizeHint());
+    placeClose();
+    if (closeButton)
+        closeButton->raise();
+}
+
+bool LightWindow::inChildHandler() const
+{
+    for (const QObject* o = sender(); o; o = o->parent())
+        if (o->parent() == this)
+            return true;
+    return false;
+}
+
+void LightWindow::clearAll()
+{
+    // Deleting the child whose click is still being handled would pull the ground from under it.
+    Q_ASSERT_X(!inChildHandler(), "LightWindow::clearAll", "a rebuild from a child's handler must be deferred");
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    delete layout();
+    closeButton = nullptr;
+}
+
+void LightWindow::placeClose()
+{
+    if (!closeButton)
+        return;
+    const double s = scale;
+    const int x = int(width() - 3 * s - 18 * s - closeButton->width());
+    const int y = int(13 * s) - closeButton->height() / 2 + 1;
+    closeButton->move(x, y);
+}
+
+void LightWindow::closeClicked()
+{
+    hide();
+}
+
+void LightWindow::mousePressEvent(QMouseEvent* event)
+{
+    dragging = true;
+    dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void LightWindow::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging = false;
+}
+
+void LightWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging)
+        move(event->globalPosition().toPoint() - dragOffset);
+}
+
+void LightWindow::paintEvent(QPaintEvent*)
+{
+    const double s = scale;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(3 * s, 13 * s, width() - 6 * s, height() - 16 * s);
+    const double radius = 14 * s;
+    // A soft dark rim under a crisp outline.
+    p.setPen(QPen(QColor(0, 0, 0, 40), 3 * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setBrush(QColor(245, 245, 245));
+    p.drawRoundedRect(frame, radius, radius);
+    p.setPen(QPen(QColor(60, 60, 60), std::max(1.6 * s, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, radius, radius);
+}
+
+void LightWindow::resizeEvent(QResizeEvent*)
+{
+    placeClose();
+}
+
+void Cell::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QPen(kLine, 1, Qt::SolidLine, Qt::SquareCap));
+    const int w = width();
+    const int h = height();
+    if (!noRight)
+        p.drawLine(w - 1, 0, w - 1, h);
+    if (!noBottom)
+        p.drawLine(0, h - 1, w, h - 1);
+}
+
+void Cell::resizeEvent(QResizeEvent*)
+{
+    if (topRight)
+        topRight->move(width() - topRight->width() - 4, 4);
+    if (bottomRight)
+        bottomRight->move(width() - bottomRight->width() - 4, height() - bottomRight->height() - 4);
+}
+
+void CheckBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(1, 1, width() - 2, height() - 2);
+    if (!checked) {
+        p.setPen(QPen(QColor(255, 255, 255, 70), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(22, 163, 74));
+    p.drawEllipse(r);
+    p.setPen(QPen(Qt::white, std::max(0.12 * r.width(), 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const auto at = [&r](double fx, double fy) {
+        return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height());
+    };
+    const QPointF tick[] = {at(0.27, 0.52), at(0.44, 0.68), at(0.74, 0.34)};
+    p.drawPolyline(tick, 3);
+}
+
+bool askYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(L("Yes"));
+    box.button(QMessageBox::No)->setText(L("No"));
+    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+} // namespace orvik

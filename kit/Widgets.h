@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace orvik {
+
+class IconButton;
+
+// The light style of every message box and question of the program; fixed pixel sizes on purpose.
+inline constexpr char kMessageBoxStyle[] =
+    "QWidget{color:#111;background:#f5f5f5;font-family:'Segoe UI';}"
+    "QPushButton{background:#fff;border:1px solid #9a9a9a;border-radius:5px;padding:4px 14px;}"
+    "QPushButton:hover{border:1px solid rgb(168,85,247);}";
+
+// A bright floating tool window: frameless, translucent and on top, with its own rounded frame,
+// a round red close button across the top edge, moved by dragging anywhere on it.
+//
+// A subclass builds its content in this order: set `scale`, clearAll(), its style sheet,
+// frameLayout(title), the content, addClose(scale), finish(). clearAll() deletes the children at
+// once, so a rebuild asked for from one of the window's own children must run on the next turn
+// of the event loop.
+class LightWindow : public QWidget {
+public:
+    LightWindow();
+    ~LightWindow() override;
+
+    double scale = 1.0; // the size unit of frame, margins and close button
+    IconButton* closeButton = nullptr;
+    bool dragging = false;
+    QPoint dragOffset; // global press position minus window position
+
+    // Installs the window's layout with the title as its first item and returns it for the content.
+    QVBoxLayout* frameLayout(const QString& title);
+    void addClose(double unit);
+    // Fixes the window's size to its content and places the close button.
+    void finish();
+    // Deletes every child widget and the layout, so that the window can be built again from nothing.
+    void clearAll();
+    void placeClose();
+    virtual void closeClicked();
+
+    // True while a signal of one of the window's own descendants is being handled by the window.
+    bool inChildHandler() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// One cell of the camera menu's grid, with one-pixel rules at its right and bottom edges.
+class Cell : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QWidget* topRight = nullptr;    // kept at the top-right corner
+    QWidget* bottomRight = nullptr; // kept at the bottom-right corner
+    bool noRight = false;           // the grid's last column
+    bool noBottom = false;          // the grid's last row
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// A round green check mark, or a faint ring when not checked.
+class CheckBadge : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    bool checked = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The light modal Yes/No question; No is the default, and Escape or closing the box answers No.
+bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+
+} // namespace orvik

@@ -1,0 +1,20 @@
+#include "platform/FileNames.h"
+
+namespace platform {
+
+QString executableFileName(const QString& baseName)
+{
+    return baseName;
+}
+
+Qt::CaseSensitivity fileNameCase()
+{
+    return Qt::CaseSensitive;
+}
+
+QString withForwardSlashes(const QString& path)
+{
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+} // namespace platform
