@@ -9,7 +9,6 @@ namespace tintrel {
 
 namespace {
 
-constexpr int kMinPixels = 16;
 constexpr double kMaxClip = 0.25;
 constexpr double kClippedMean = 0.995;
 
@@ -33,7 +32,7 @@ std::vector<LevelEntry> levelEntries(const std::vector<const CardSpec*>& cards,
     std::vector<LevelEntry> entries;
     forEachMeasuredField(cards, measures, [&](int i, int j, const FieldSpec& spec, const FieldMeasure& m) {
         const bool unevenWhite = spec.kind == FieldKind::White && m.status == FieldMeasure::Uneven;
-        if (check.outlier[i][j] || !isNeutral(spec) || m.count < kMinPixels || !(m.ok || unevenWhite))
+        if (check.outlier[i][j] || !isNeutral(spec) || m.count < kMinFieldPixels || !(m.ok || unevenWhite))
             return;
         entries.push_back({spec.kind,
                            unevenWhite,

@@ -10,6 +10,9 @@
 
 namespace tintrel {
 
+// A field with fewer sampled pixels than this is not measured well enough to use.
+constexpr int kMinFieldPixels = 16;
+
 inline double luma709(double r, double g, double b)
 {
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;

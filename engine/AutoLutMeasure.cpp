@@ -11,7 +11,6 @@ namespace tintrel {
 
 namespace {
 
-constexpr int kMinPixels = 16;
 constexpr double kMaxUneven = 0.06;
 constexpr int kClipAbove = 65399;
 
@@ -84,7 +83,7 @@ FieldMeasure summarise(const Sums& sums)
     FieldMeasure m;
     m.count = sums.count;
     const bool quadrantsFilled = std::all_of(sums.quadCount, sums.quadCount + 4, [](int n) { return n > 1; });
-    if (sums.count < kMinPixels || !quadrantsFilled) {
+    if (sums.count < kMinFieldPixels || !quadrantsFilled) {
         m.status = FieldMeasure::TooFew;
         return m;
     }
