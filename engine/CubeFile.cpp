@@ -216,7 +216,8 @@ bool buildLut(const Header& h, std::vector<float>& values, CubeResult& result, L
         return fail(result, "no LUT_3D_SIZE / LUT_1D_SIZE");
     const std::uint64_t found = values.size() / 3;
     if (found != h.expectedLines())
-        return fail(result, "expected " + decimal(std::int64_t(h.expectedLines())) + " data lines, found " + decimal(std::int64_t(found)));
+        return fail(result, "expected " + decimal(std::int64_t(h.expectedLines())) + " data lines, found " +
+                                decimal(std::int64_t(found)));
     for (int k = 0; k < 3; ++k)
         if (!(h.domainMax[k] > h.domainMin[k]))
             return fail(result, "DOMAIN_MAX must be larger than DOMAIN_MIN");

@@ -28,13 +28,13 @@ TINTREL_AVX2 inline __m256 lerp(__m256 a, __m256 b, __m256 f)
     return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
 }
 
-// Entries i and i + 1 along red for both pixels, blended with the red fraction. The second
-// entry is loaded from one float earlier and turned into place, so no load reaches past the
-// end of the table.
-TINTREL_AVX2 inline __m256 redLerp(const float* first, const float* second, __m256 fr)
+// Entries i and i + 1 along red, at e0 for the first pixel and e1 for the second, blended
+// with the red fraction. Entry i + 1 is loaded from one float earlier and turned into place,
+// so no load reaches past the end of the table.
+TINTREL_AVX2 inline __m256 redLerp(const float* e0, const float* e1, __m256 fr)
 {
-    const __m256 lo = _mm256_loadu2_m128(second, first);
-    const __m256 hi = _mm256_permute_ps(_mm256_loadu2_m128(second + 2, first + 2), _MM_SHUFFLE(0, 3, 2, 1));
+    const __m256 lo = _mm256_loadu2_m128(e1, e0);
+    const __m256 hi = _mm256_permute_ps(_mm256_loadu2_m128(e1 + 2, e0 + 2), _MM_SHUFFLE(0, 3, 2, 1));
     return lerp(lo, hi, fr);
 }
 
@@ -47,8 +47,8 @@ TINTREL_AVX2 void applyRows(const Table& table, const LutPicture& picture, int y
     const float* lo = table.domainMin;
     const float* hi = table.domainMax;
     const __m256 domainMin = _mm256_setr_ps(lo[0], lo[1], lo[2], 0, lo[0], lo[1], lo[2], 0);
-    const __m256 domainSize = _mm256_setr_ps(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1,
-                                             hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1);
+    const __m256 domainSize =
+        _mm256_setr_ps(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1, hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1);
     // Channels whose domain is empty always sample the first grid point; so does alpha.
     const __m256 domainUsable = _mm256_and_ps(_mm256_cmp_ps(domainSize, zero, _CMP_GT_OQ),
                                               _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0)));
@@ -56,10 +56,8 @@ TINTREL_AVX2 void applyRows(const Table& table, const LutPicture& picture, int y
     const __m256i lastCell = _mm256_set1_epi32(n - 2);
     const __m256 k255 = _mm256_set1_ps(255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
-    // Blue, green and red bytes of each pixel into its first 32 bits, then alpha 0xFF.
-    const __m256i toBgr = _mm256_setr_epi8(8, 4, 0, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
-                                           -128, -128, 8, 4, 0, -128, -128, -128, -128, -128, -128, -128, -128, -128,
-                                           -128, -128, -128, -128);
+    // Bytes 8, 4 and 0 (blue, green, red) of each pixel into its first 32 bits, the rest cleared.
+    const __m256i toBgr = _mm256_setr_epi32(0x80000408, -1, -1, -1, 0x80000408, -1, -1, -1);
     const __m256i alpha = _mm256_setr_epi32(int(0xFF000000u), 0, 0, 0, int(0xFF000000u), 0, 0, 0);
     const __m256i bothPixels = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
     const std::ptrdiff_t gStep = 3 * std::ptrdiff_t(n);
