@@ -64,8 +64,10 @@ bool isTiny(const char* p, const char* end)
         }
     if (p != end && *p == '.')
         for (++p; p != end && isDigit(*p) && !significant; ++p) {
-            significant = *p != '0';
-            order -= !significant;
+            if (*p == '0')
+                --order;
+            else
+                significant = true;
         }
     while (p != end && isDigit(*p))
         ++p;
@@ -133,10 +135,10 @@ struct Header {
     bool hasRange1D = false;
     float range1D[2] = {};
 
-    std::uint64_t expectedLines() const
+    std::int64_t expectedLines() const
     {
-        const std::uint64_t n = std::uint64_t(size3D);
-        return n * n * n + std::uint64_t(size1D);
+        const std::int64_t n = size3D;
+        return n * n * n + size1D;
     }
 };
 
@@ -214,9 +216,9 @@ bool buildLut(const Header& h, std::vector<float>& values, CubeResult& result, L
 {
     if (h.size3D == 0 && h.size1D == 0)
         return fail(result, "no LUT_3D_SIZE / LUT_1D_SIZE");
-    const std::uint64_t found = values.size() / 3;
+    const auto found = std::int64_t(values.size() / 3);
     if (found != h.expectedLines())
-        return fail(result, "expected " + decimal(std::int64_t(h.expectedLines())) + " data lines, found " + decimal(std::int64_t(found)));
+        return fail(result, "expected " + decimal(h.expectedLines()) + " data lines, found " + decimal(found));
     for (int k = 0; k < 3; ++k)
         if (!(h.domainMax[k] > h.domainMin[k]))
             return fail(result, "DOMAIN_MAX must be larger than DOMAIN_MIN");
@@ -278,7 +280,7 @@ CubeResult parseCube(std::string_view text, Lut3D& out)
     CubeResult result;
     Header header;
     std::vector<float> values;
-    std::uint64_t lineNumber = 0;
+    std::int64_t lineNumber = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t feed = std::min(text.find('\n', pos), text.size());
         std::string_view line = trim(text.substr(pos, feed - pos));
@@ -291,17 +293,17 @@ CubeResult parseCube(std::string_view text, Lut3D& out)
         if (first == '+' || first == '-' || first == '.' || isDigit(first)) {
             float v[3];
             if (!parseFloats(line, 3, v)) {
-                result.error = "line " + decimal(std::int64_t(lineNumber)) + ": three numbers expected";
+                result.error = "line " + decimal(lineNumber) + ": three numbers expected";
                 return result;
             }
             values.insert(values.end(), v, v + 3);
             continue;
         }
-        const std::uint64_t expectedBefore = header.expectedLines();
+        const std::int64_t expectedBefore = header.expectedLines();
         if (!readKeyword(line, header, result))
             return result;
         if (header.expectedLines() != expectedBefore) // each data line takes at least two bytes per number
-            values.reserve(std::min<std::uint64_t>(3 * header.expectedLines(), text.size() / 2));
+            values.reserve(std::min(std::size_t(3 * header.expectedLines()), text.size() / 2));
     }
     Lut3D lut;
     if (!buildLut(header, values, result, lut))

@@ -60,14 +60,13 @@ void applyLutWith(ApplyRows rows, const Lut3D& lut, const std::uint16_t* src, in
         return;
     const LutPicture picture{src, srcStride, dst, dstStride, width};
     splitRows(
-        height, std::thread::hardware_concurrency(), [&](int y0, int y1) { rows(lut, picture, y0, y1); },
-        startThread);
+        height, std::thread::hardware_concurrency(), [&](int y0, int y1) { rows(lut, picture, y0, y1); }, startThread);
 }
 
 } // namespace detail
 
-void applyLut(const Lut3D& lut, const std::uint16_t* src, int srcStride, std::uint32_t* dst, int dstStride,
-              int width, int height)
+void applyLut(const Lut3D& lut, const std::uint16_t* src, int srcStride, std::uint32_t* dst, int dstStride, int width,
+              int height)
 {
     detail::applyLutWith(detail::fastestApplyRows(), lut, src, srcStride, dst, dstStride, width, height);
 }

@@ -45,6 +45,7 @@ using StartThread = std::function<std::thread(std::function<void()>)>;
 // order. When a worker cannot be started, the rows from its range on run on the caller.
 void splitRows(int height, unsigned hardwareThreads, const RowRange& rows, const StartThread& start);
 
+// The thread start applyLut uses; tests give splitRows one that fails.
 std::thread startThread(std::function<void()> work);
 
 // applyLut with a given row routine.

@@ -9,7 +9,7 @@ namespace tintrel {
 
 namespace {
 
-// Beyond this, 3·n³ could overflow even 64 bits; no such table fits in memory anyway.
+// Beyond this, 3·n³ could overflow even in 64 bits; no such table fits in memory anyway.
 constexpr std::int64_t kMaxPoints = std::int64_t(1) << 20;
 
 std::size_t floatCount(int n)
@@ -66,7 +66,7 @@ Lut3D Lut3D::identity(int n)
 {
     Lut3D lut;
     lut.n = n;
-    if (n < 2)
+    if (n < 2 || n > kMaxPoints)
         return lut;
     lut.data.resize(floatCount(n));
     const float m = float(n - 1);

@@ -31,8 +31,8 @@ struct Adjust {
 
 // 16-bit RGBA source (strides in 16-bit units) to 0xFFRRGGBB pixels (stride in 32-bit units).
 // Does nothing when the LUT is not usable or the picture is empty.
-void applyLut(const Lut3D& lut, const std::uint16_t* src, int srcStride, std::uint32_t* dst, int dstStride,
-              int width, int height);
+void applyLut(const Lut3D& lut, const std::uint16_t* src, int srcStride, std::uint32_t* dst, int dstStride, int width,
+              int height);
 
 void adjustPixel(float* rgb, const Adjust& a);
 

@@ -1,8 +1,8 @@
 // applyLut's fast row routine against the plain scalar reference on a 1080p 16-bit picture,
 // on one thread and on the default threads; .cube reading and writing of a 65-point table.
 
-#include "engine/LutApply.h"
 #include "engine/LutCore.h"
+#include "engine/LutApply.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,8 @@ struct Fixture {
     std::vector<std::uint16_t> src;
     std::vector<std::uint32_t> dst;
 
-    Fixture() : lut(bake(nullptr, Adjust{120, 0.3, 0.2}, 33)), src(std::size_t(kWidth) * kHeight * 4), dst(src.size() / 4)
+    Fixture()
+        : lut(bake(nullptr, Adjust{120, 0.3, 0.2}, 33)), src(std::size_t(kWidth) * kHeight * 4), dst(src.size() / 4)
     {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> value(0, 65535);

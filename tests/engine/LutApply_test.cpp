@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -48,8 +50,8 @@ TEST(LutApply, RowsAreSplitOverWorkersByHeightAndHardwareThreads)
         int workers; // 0: all rows on the caller
         int chunk;
     } const cases[] = {
-        {63, 8, 0, 63},   {64, 8, 8, 8},     {64, 1, 0, 64},     {100, 16, 15, 7},
-        {100, 0, 4, 25},  {1081, 32, 16, 68}, {1080, 6, 6, 180},
+        {63, 8, 0, 63},  {64, 8, 8, 8},      {64, 1, 0, 64},    {100, 16, 15, 7},
+        {100, 0, 4, 25}, {1081, 32, 16, 68}, {1080, 6, 6, 180},
     };
     for (const Case& c : cases) {
         const Split s = split(c.height, c.hc);
@@ -124,8 +126,9 @@ TEST(LutApply, FastPathMatchesTheScalarReferenceBitForBit)
         const char* name;
         Lut3D lut;
     } const luts[] = {
-        {"identity 33", Lut3D::identity(33)}, {"random 33", randomLut(33, rng)}, {"random 2", randomLut(2, rng)},
-        {"domains", domains},                 {"NaN and inf entries", withNaN},
+        {"identity 33", Lut3D::identity(33)}, {"random 33", randomLut(33, rng)},
+        {"random 2", randomLut(2, rng)},      {"domains", domains},
+        {"NaN and inf entries", withNaN},
     };
     for (const int height : {1, 63, 64, 65, 100, 1081})
         for (const int width : {1, 2, 37, 64})
@@ -160,7 +163,9 @@ TEST(LutApply, UnusableLutOrEmptyPictureLeavesTheDestination)
         Lut3D lut;
         int width, height;
     } const cases[] = {
-        {"n = 1", oneLine, 2, 2}, {"one float short", shortData, 2, 2}, {"width 0", Lut3D::identity(2), 0, 2},
+        {"n = 1", oneLine, 2, 2},
+        {"one float short", shortData, 2, 2},
+        {"width 0", Lut3D::identity(2), 0, 2},
         {"height -1", Lut3D::identity(2), 2, -1},
     };
     const std::uint16_t src[16] = {};

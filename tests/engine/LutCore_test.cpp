@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -33,9 +34,12 @@ TEST(LutCore, UsableOnlyWithAtLeastTwoPointsAndExactlyThreeNCubedFloats)
         std::size_t floats;
         bool usable;
     } const cases[] = {
-        {"2 points", 2, 24, true},          {"one float short", 2, 23, false},
-        {"one float too many", 2, 25, false}, {"1 point", 1, 3, false},
-        {"0 points", 0, 0, false},          {"negative", -2, 0, false},
+        {"2 points", 2, 24, true},
+        {"one float short", 2, 23, false},
+        {"one float too many", 2, 25, false},
+        {"1 point", 1, 3, false},
+        {"0 points", 0, 0, false},
+        {"negative", -2, 0, false},
         {"3·n³ wraps to 0 in 64 bits", 1 << 22, 0, false},
     };
     for (const Case& c : cases) {
@@ -75,9 +79,12 @@ TEST(LutCore, SampleClampsToTheDomainAndMapsNaNToTheFirstPoint)
         Rgb in;
         int r; // expected grid point; green and blue always sample their first one
     } const cases[] = {
-        {"below the domain", {0.1f, 0.9f, 0.0f}, 0}, {"at its start", {0.2f, 0.0f, 1.0f}, 0},
-        {"above the domain", {0.7f, 0.5f, 0.5f}, 3}, {"at its end", {0.6f, 1.0f, 0.1f}, 3},
-        {"NaN", {NAN, NAN, NAN}, 0},                 {"infinite", {INFINITY, -INFINITY, INFINITY}, 3},
+        {"below the domain", {0.1f, 0.9f, 0.0f}, 0},
+        {"at its start", {0.2f, 0.0f, 1.0f}, 0},
+        {"above the domain", {0.7f, 0.5f, 0.5f}, 3},
+        {"at its end", {0.6f, 1.0f, 0.1f}, 3},
+        {"NaN", {NAN, NAN, NAN}, 0},
+        {"infinite", {INFINITY, -INFINITY, INFINITY}, 3},
     };
     for (const Case& c : cases) // the last point comes from a lerp with fraction 1
         for (int k = 0; k < 3; ++k)
