@@ -40,6 +40,8 @@ void LightWindow::addClose(double unit)
     closeButton->setFixedSize(side, side);
     closeButton->setToolTip(L("Close"));
     connect(closeButton, &IconButton::clicked, this, [this] { closeClicked(); });
+    // Outside the layout nothing else shows it when a visible window is rebuilt.
+    closeButton->show();
 }
 
 void LightWindow::finish()

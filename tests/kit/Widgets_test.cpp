@@ -219,7 +219,8 @@ TEST(LightWindow, ClearAllDeletesTheContentAtOnceAndARebuildFromAChildWaits)
     QTRY_COMPARE(w.builds, 2);
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(w.rebuildButton, nullptr);
-    EXPECT_TRUE(w.closeButton);
+    ASSERT_TRUE(w.closeButton);
+    EXPECT_TRUE(w.closeButton->isVisible()) << "a window rebuilt while shown keeps its close button";
 
     w.clearAll();
     EXPECT_TRUE(w.findChildren<QWidget*>().isEmpty());
