@@ -3,7 +3,6 @@
 #include "kit/Style.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace orvik {
