@@ -28,8 +28,7 @@ void addTable(Table& table, const QString& resource)
     const QJsonObject rows = QJsonDocument::fromJson(file.readAll()).object();
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         const QJsonObject row = it.value().toObject();
-        table.insert(it.key(), Entry{row.value("D").toString(), row.value("E").toString(),
-                                     row.value("F").toString()});
+        table.insert(it.key(), Entry{row.value("D").toString(), row.value("E").toString(), row.value("F").toString()});
     }
 }
 

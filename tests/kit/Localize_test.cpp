@@ -24,9 +24,8 @@ TEST(Localize, LanguageCodes)
     struct Case {
         const char* code;
         int lang;
-    } const cases[] = {{"DE", 0},      {"  de-AT ", 0}, {"deutsch", 0}, {"d", 0},   {"dx", -1},
-                       {"English", 1}, {"e", 1},        {"f", 2},       {"frz", 2}, {"français", 2},
-                       {"es", -1},     {"", -1}};
+    } const cases[] = {{"DE", 0}, {"  de-AT ", 0}, {"deutsch", 0}, {"d", 0},        {"dx", -1}, {"English", 1},
+                       {"e", 1},  {"f", 2},        {"frz", 2},     {"français", 2}, {"es", -1}, {"", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(orvik::langFromCode(QString::fromUtf8(c.code)), c.lang) << c.code;
 }

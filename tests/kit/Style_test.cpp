@@ -52,15 +52,16 @@ TEST_F(StyleTest, NumbersAndTimesFollowTheLanguageWithoutGroupSeparators)
         double seconds;
         const char* time;
     } const cases[] = {
-        {1, 1234.5, 1, "1234.5", 75.5, "01:15.500"},   {0, 1234.5, 1, "1234,5", 75.5, "01:15,500"},
-        {2, 0.75, 2, "0,75", -2.25, "-00:02,250"},     {1, 0.75, 2, "0.75", -2.25, "-00:02.250"},
-        {7, 0.5, 1, "0,5", 6000, "100:00,000"},        {-1, 2.0, 0, "2", 0.0005, "00:00,001"},
+        {1, 1234.5, 1, "1234.5", 75.5, "01:15.500"},  {0, 1234.5, 1, "1234,5", 75.5, "01:15,500"},
+        {2, 0.75, 2, "0,75", -2.25, "-00:02,250"},    {1, 0.75, 2, "0.75", -2.25, "-00:02.250"},
+        {7, 0.5, 1, "0,5", 6000, "100:00,000"},       {-1, 2.0, 0, "2", 0.0005, "00:00,001"},
         {1, 1e6, 0, "1000000", 59.9996, "01:00.000"}, {1, 0, 0, "0", std::nan(""), "00:00.000"},
+        {1, 0, 0, "0", 1e300, "16666666666:40.000"}, // capped at 1e15 ms, never past the integer range
     };
     for (const Case& c : cases) {
         orvik::g_lang = c.lang;
-        EXPECT_EQ(orvik::fmtNum(c.value, c.decimals), QString::fromUtf8(c.num)) << "lang " << c.lang;
-        EXPECT_EQ(orvik::fmtTime(c.seconds), QString::fromUtf8(c.time)) << "lang " << c.lang;
+        EXPECT_EQ(orvik::fmtNum(c.value, c.decimals), QString::fromUtf8(c.num)) << c.value << " in lang " << c.lang;
+        EXPECT_EQ(orvik::fmtTime(c.seconds), QString::fromUtf8(c.time)) << c.seconds << " s in lang " << c.lang;
     }
 }
 
