@@ -1,8 +1,7 @@
 #include "kit/Locale.h"
 #include "kit/Style.h"
+#include "support/Screens.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,14 +18,6 @@ protected:
     }
 };
 
-const QScreen* screenOfHeight(int height)
-{
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s->geometry().height() == height)
-            return s;
-    return nullptr;
-}
-
 TEST_F(StyleTest, ScreenUnitFollowsScreenHeightAndLevel)
 {
     struct Case {
@@ -35,7 +26,7 @@ TEST_F(StyleTest, ScreenUnitFollowsScreenHeightAndLevel)
         double unit;
     } const cases[] = {{0, 1, 0.75}, {0, 2, 1.0}, {1080, 2, 1.0}, {1080, 0, 0.6}, {2160, 1, 1.5}, {2160, 0, 1.2}};
     for (const Case& c : cases) {
-        const QScreen* screen = c.screenHeight ? screenOfHeight(c.screenHeight) : nullptr;
+        const QScreen* screen = c.screenHeight ? screens::ofHeight(c.screenHeight) : nullptr;
         ASSERT_TRUE(c.screenHeight == 0 || screen) << "no test screen of " << c.screenHeight << " lines";
         orvik::g_level = c.level;
         EXPECT_DOUBLE_EQ(orvik::U(screen), c.unit) << c.screenHeight << " lines, level " << c.level;

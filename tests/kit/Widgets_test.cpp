@@ -3,6 +3,7 @@
 #include "kit/Style.h"
 #include "kit/Widgets.h"
 #include "support/Pixels.h"
+#include "support/Screens.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,14 +22,6 @@ namespace {
 using orvik::LightWindow;
 using pixels::near;
 using pixels::text;
-
-const QScreen* screenOfHeight(int height)
-{
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s->geometry().height() == height)
-            return s;
-    return nullptr;
-}
 
 // A light window built the way the application's windows build themselves, with a fixed-size
 // block of content and a button that asks for a rebuild of the whole window.
@@ -120,7 +113,7 @@ TEST(LightWindow, FrameIsRoundedWithTransparentCornersAndCloseButtonAcrossTheTop
 TEST(LightWindow, FrameLayoutAndFinishFitTheWindowToItsContentOnBothScreens)
 {
     for (int lines : {1080, 2160}) {
-        const QScreen* screen = screenOfHeight(lines);
+        const QScreen* screen = screens::ofHeight(lines);
         ASSERT_TRUE(screen);
         Built w;
         w.move(screen->geometry().topLeft() + QPoint(100, 100));
