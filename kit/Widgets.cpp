@@ -40,12 +40,16 @@ void LightWindow::addClose(double unit)
     closeButton->setFixedSize(side, side);
     closeButton->setToolTip(L("Close"));
     connect(closeButton, &IconButton::clicked, this, [this] { closeClicked(); });
-    // Outside the layout nothing else shows it when a visible window is rebuilt.
-    closeButton->show();
 }
 
 void LightWindow::finish()
 {
+    // Children created while the window is on screen start hidden (Qt would show those in the layout
+    // only on the next turn, and the close button never), so the size below would leave them out.
+    // Show them now, except those the subclass hid on purpose.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     adjustSize();

@@ -32,6 +32,7 @@ public:
     int closes = 0;
     bool childHandlerSeen = false;
     QPushButton* rebuildButton = nullptr;
+    QLabel* hiddenNote = nullptr; // content the window keeps hidden
 
     void build()
     {
@@ -43,6 +44,9 @@ public:
         layout->addWidget(block);
         rebuildButton = new QPushButton(QStringLiteral("Rebuild"), this);
         layout->addWidget(rebuildButton);
+        hiddenNote = new QLabel(QStringLiteral("Shown only on demand"), this);
+        layout->addWidget(hiddenNote);
+        hiddenNote->hide();
         // The click handler runs inside the button, so the rebuild waits for the next turn.
         connect(rebuildButton, &QPushButton::clicked, this, [this] {
             childHandlerSeen = inChildHandler();
@@ -204,6 +208,8 @@ TEST(LightWindow, ClearAllDeletesTheContentAtOnceAndARebuildFromAChildWaits)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QPointer<QPushButton> first = w.rebuildButton;
+    const QSize firstSize = w.size();
+    const QPoint firstClose = w.closeButton->pos();
 
     QTest::mouseClick(w.rebuildButton, Qt::LeftButton);
     EXPECT_TRUE(w.childHandlerSeen) << "the click is handled inside the window's own child";
@@ -211,9 +217,14 @@ TEST(LightWindow, ClearAllDeletesTheContentAtOnceAndARebuildFromAChildWaits)
     EXPECT_FALSE(w.inChildHandler());
     QTRY_COMPARE(w.builds, 2);
     EXPECT_TRUE(first.isNull());
-    EXPECT_NE(w.rebuildButton, nullptr);
+    // Rebuilt while on screen, the window keeps its size, content and close button.
+    EXPECT_EQ(w.size(), firstSize);
+    ASSERT_NE(w.rebuildButton, nullptr);
+    EXPECT_TRUE(w.rebuildButton->isVisible());
+    EXPECT_FALSE(w.hiddenNote->isVisible()) << "a child the window hides stays hidden";
     ASSERT_TRUE(w.closeButton);
-    EXPECT_TRUE(w.closeButton->isVisible()) << "a window rebuilt while shown keeps its close button";
+    EXPECT_TRUE(w.closeButton->isVisible());
+    EXPECT_EQ(w.closeButton->pos(), firstClose);
 
     w.clearAll();
     EXPECT_TRUE(w.findChildren<QWidget*>().isEmpty());
