@@ -61,7 +61,8 @@ TEST(CubeFile, ReportsTheFirstErrorInCheckOrder)
         {"underflow reads as 0", withLine7("1e-40 -1e-50 0.0000000000000000000000000000000000000000000000001"), "", ""},
         {"nan is a keyword", withLine7("nan 0 0"), "expected 8 data lines, found 7", ""},
         {"data before the size", kGrid2 + "LUT_3D_SIZE 2\n", "", ""},
-        {"BOM on line 1", "\xEF\xBB\xBF TITLE \"b\"\n" + kCube2, "", ""},
+        {"the last size counts", "LUT_3D_SIZE 3\nLUT_3D_SIZE 2\n" + kGrid2, "", ""},
+        {"BOM on line 1", "\xEF\xBB\xBF LUT_3D_SIZE 2\n" + kGrid2, "", ""},
         {"BOM on line 2", "\n\xEF\xBB\xBFLUT_3D_SIZE 2\n" + kGrid2, "no LUT_3D_SIZE / LUT_1D_SIZE", ""},
         {"line error before count", "LUT_3D_SIZE 3\n0 0\n", "line 2: three numbers expected", ""},
         {"empty domain", "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 0\n" + kCube2, "DOMAIN_MAX must be larger than DOMAIN_MIN",
@@ -116,6 +117,8 @@ TEST(CubeFile, ReadsValuesDomainsAndTitles)
         r = parseCube("TITLE first\n" + std::string(c.line) + "\n" + kCube2, lut);
         EXPECT_EQ(r.title, c.title) << c.line;
     }
+    r = parseCube("\xEF\xBB\xBFTITLE \"b\"\n" + kCube2, lut);
+    EXPECT_EQ(r.title, "b") << "a byte order mark before the first TITLE";
     r = parseCube("TITLE \"kept\"\nLUT_3D_SIZE 3\n", lut);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.title, "kept") << "the title stands beside a failure";
@@ -151,6 +154,12 @@ TEST(CubeFile, OneDimensionalTablesBecomeA33PointCube)
     };
     EXPECT_EQ(at(32, 32, 32), (std::vector{0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(at(16, 0, 32), (std::vector{0.25f, 0.0f, 1.0f}));
+
+    // Without an input range each channel has its own domain; the grid beyond it takes the table's ends.
+    r = parseCube("LUT_1D_SIZE 2\nDOMAIN_MIN 0.5 0 0\nDOMAIN_MAX 1 0.5 1\n0 0 0\n1 1 1\n", lut);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(at(0, 8, 16), (std::vector{0.0f, 0.5f, 0.5f}));
+    EXPECT_EQ(at(24, 32, 32), (std::vector{0.5f, 1.0f, 1.0f}));
 
     // Both tables: only the first LUT_1D_SIZE lines count.
     r = parseCube("LUT_3D_SIZE 2\nLUT_1D_SIZE 2\n0 0 0\n0.5 0.5 0.5\n" + kGrid2, lut);
