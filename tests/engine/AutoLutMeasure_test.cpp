@@ -121,6 +121,8 @@ TEST(AutoLutMeasure, nothingToMeasure)
     const Quad lost = {Pt{0, 0}, Pt{40, 0}, Pt{nan, 30}, Pt{0, 30}};
     CardSpec flat = card;
     flat.h = 0;
+    CardSpec endless = card;
+    endless.w = HUGE_VAL;
     Image16 none = picture.view();
     none.bits = nullptr;
 
@@ -133,6 +135,7 @@ TEST(AutoLutMeasure, nothingToMeasure)
     const Case cases[] = {
         {"no picture", none, &card, quad},
         {"card without height", picture.view(), &flat, quad},
+        {"card infinitely wide", picture.view(), &endless, quad},
         {"corners that coincide", picture.view(), &card, point},
         {"corner not a number", picture.view(), &card, lost},
     };
