@@ -220,7 +220,14 @@ TEST(AutoLutColour, yccRoundTrip)
         double ycc[3], back[3];
         rgbToYcc(c, ycc);
         yccToRgb(ycc, back);
+        double inPlace[3] = {c[0], c[1], c[2]};
+        rgbToYcc(inPlace, inPlace);
         for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(inPlace[ch], ycc[ch]) << c[0] << "," << c[1] << "," << c[2] << " in place, component " << ch;
+        yccToRgb(inPlace, inPlace);
+        for (int ch = 0; ch < 3; ++ch) {
             EXPECT_NEAR(back[ch], c[ch], 1e-12) << c[0] << "," << c[1] << "," << c[2] << " channel " << ch;
+            EXPECT_EQ(inPlace[ch], back[ch]) << c[0] << "," << c[1] << "," << c[2] << " in place, channel " << ch;
+        }
     }
 }
