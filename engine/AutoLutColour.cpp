@@ -44,12 +44,15 @@ double hueDegrees(double b, double a)
 
 } // namespace
 
+// Both conversions read all of in before writing out, so that they may convert in place.
 void rgbToYcc(const double in[3], double out[3])
 {
     const double y = luma709(in[0], in[1], in[2]);
+    const double cb = (in[2] - y) / 1.8556;
+    const double cr = (in[0] - y) / 1.5748;
     out[0] = y;
-    out[1] = (in[2] - y) / 1.8556;
-    out[2] = (in[0] - y) / 1.5748;
+    out[1] = cb;
+    out[2] = cr;
 }
 
 void yccToRgb(const double in[3], double out[3])

@@ -15,6 +15,12 @@ MeasuredField with(MeasuredField f, double clip, int status = FieldMeasure::Meas
     return f;
 }
 
+MeasuredField withCount(MeasuredField f, int count)
+{
+    f.count = count;
+    return f;
+}
+
 MeasuredField tinted(FieldKind kind, int pct, double r, double g, double b)
 {
     MeasuredField f = grey(kind, pct, 0);
@@ -84,6 +90,16 @@ TEST(AutoLutCardLevels, measureLevels)
          1,
          {true, 0.995, 0.1, 0.97, 0.05, 100 * (0.05 - 0.1 * 0.92 / 0.895),
           100 * (0.92 / 0.895 + 0.05 - 0.1 * 0.92 / 0.895), true, 1, 1, false}},
+        {"a field of 15 pixels takes no part",
+         {{white80, black10, withCount(grey(FieldKind::Black, 5, 0.3), 15)}},
+         -1,
+         1,
+         {true, 0.8, 0.1, 0.97, 0.05, -8.142857, 123.285714, false, 1, 1, false}},
+        {"an own grey stands in for black",
+         {{white80, grey(FieldKind::Rgb, 10, 0.4)}},
+         -1,
+         1,
+         {true, 0.8, 0.4, 0.97, 0.5, 3, 120.5, false, 1, 1, false}},
         {"white and black too close",
          {{grey(FieldKind::White, 97, 0.30), grey(FieldKind::Black, 5, 0.29)}},
          -1,
@@ -114,13 +130,42 @@ TEST(AutoLutCardLevels, measureLevels)
     }
 }
 
-TEST(AutoLutCardLevels, blackCastTakesTheDarkestColours)
+TEST(AutoLutCardLevels, blackCast)
 {
-    const MeasuredCards mc({{grey(FieldKind::White, 97, 0.8), tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04),
-                             tinted(FieldKind::Grey, 3, 0.02, 0.01, 0.01)}});
-    const LevelResult r = measureLevels(mc.cardPointers(), mc.measurePointers(), -1, 1);
-    EXPECT_TRUE(r.blackCast);
-    EXPECT_EQ(r.cast[0], 0.10) << "the step below a luma of 0.04 is not the darkest";
-    EXPECT_EQ(r.cast[1], 0.04);
-    EXPECT_EQ(r.cast[2], 0.04);
+    const MeasuredField white = grey(FieldKind::White, 97, 0.8);
+    struct Case {
+        const char* name;
+        std::vector<MeasuredField> fields;
+        bool cast;
+    };
+    const Case cases[] = {
+        {"tinted black", {white, tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04)}, true},
+        {"a step below a luma of 0.04 is passed over",
+         {white, tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04), tinted(FieldKind::Grey, 3, 0.02, 0.01, 0.01)},
+         true},
+        {"spread below 0.05", {white, tinted(FieldKind::Black, 5, 0.08, 0.04, 0.04)}, false},
+        {"spread below a quarter of the luma", {white, tinted(FieldKind::Grey, 25, 0.30, 0.24, 0.24)}, false},
+        {"spread of a quarter of the luma", {white, tinted(FieldKind::Grey, 25, 0.31, 0.24, 0.24)}, true},
+        {"brightest less than 0.3 above",
+         {grey(FieldKind::White, 97, 0.3), tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04)},
+         false},
+        {"brightest tinted as well",
+         {tinted(FieldKind::White, 97, 0.85, 0.75, 0.75), tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04)},
+         false},
+        {"a single step", {tinted(FieldKind::Black, 5, 0.10, 0.04, 0.04)}, false},
+    };
+    for (const Case& c : cases) {
+        const MeasuredCards mc({c.fields});
+        const LevelResult r = measureLevels(mc.cardPointers(), mc.measurePointers(), -1, 1);
+        EXPECT_EQ(r.blackCast, c.cast) << c.name;
+        if (c.cast) {
+            // The first dark step at or above 0.04 is the tinted one in every case that casts.
+            const MeasuredField& dark = c.fields[1];
+            EXPECT_EQ(r.cast[0], dark.r) << c.name;
+            EXPECT_EQ(r.cast[1], dark.g) << c.name;
+            EXPECT_EQ(r.cast[2], dark.b) << c.name;
+        } else {
+            EXPECT_TRUE(r.cast[0] == 0 && r.cast[1] == 0 && r.cast[2] == 0) << c.name;
+        }
+    }
 }

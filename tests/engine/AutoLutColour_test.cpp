@@ -95,6 +95,55 @@ TEST(AutoLutColour, whiteConvertsToLabWhite)
     EXPECT_LT(std::abs(lab[2]), 0.00002);
 }
 
+TEST(AutoLutColour, labOfPrimariesAndDarkGrey)
+{
+    struct Case {
+        const char* name;
+        double rgb[3];
+        double lab[3];
+    };
+    // The primaries as published for sRGB under D65; the dark grey takes the linear parts of both curves.
+    const Case cases[] = {
+        {"red", {1, 0, 0}, {53.240794, 80.092460, 67.203197}},
+        {"green", {0, 1, 0}, {87.734722, -86.182716, 83.179321}},
+        {"blue", {0, 0, 1}, {32.297011, 79.187520, -107.860162}},
+        {"orange", {0.8, 0.4, 0.2}, {54.639995, 36.906408, 46.123355}},
+        {"dark grey", {0.02, 0.02, 0.02}, {1.398292, -0.0000006, 0.0000002}},
+    };
+    for (const Case& c : cases) {
+        double lab[3];
+        rgbToLab(c.rgb, lab);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(lab[i], c.lab[i], 2e-6) << c.name << " component " << i;
+    }
+}
+
+TEST(AutoLutColour, barChromaOfEveryKind)
+{
+    struct Case {
+        FieldKind kind;
+        double cb, cr;
+    };
+    const Case cases[] = {
+        {FieldKind::White, 0, 0},
+        {FieldKind::Black, 0, 0},
+        {FieldKind::Grey, 0, 0},
+        {FieldKind::Magenta, 0.385428, 0.454153},
+        {FieldKind::Red, -0.114572, 0.5},
+        {FieldKind::Yellow, -0.5, 0.045847},
+        {FieldKind::Green, -0.385428, -0.454153},
+        {FieldKind::Cyan, 0.114572, -0.5},
+        {FieldKind::Blue, 0.5, -0.045847},
+        {FieldKind::Rgb, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double cb = 1, cr = 1;
+        barChroma(c.kind, cb, cr);
+        EXPECT_NEAR(cb, c.cb, 1e-6) << "kind " << static_cast<int>(c.kind);
+        EXPECT_NEAR(cr, c.cr, 1e-6) << "kind " << static_cast<int>(c.kind);
+    }
+}
+
 TEST(AutoLutColour, chromaOfBarsAndTargets)
 {
     struct Case {
@@ -171,7 +220,14 @@ TEST(AutoLutColour, yccRoundTrip)
         double ycc[3], back[3];
         rgbToYcc(c, ycc);
         yccToRgb(ycc, back);
+        double inPlace[3] = {c[0], c[1], c[2]};
+        rgbToYcc(inPlace, inPlace);
         for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(inPlace[ch], ycc[ch]) << c[0] << "," << c[1] << "," << c[2] << " in place, component " << ch;
+        yccToRgb(inPlace, inPlace);
+        for (int ch = 0; ch < 3; ++ch) {
             EXPECT_NEAR(back[ch], c[ch], 1e-12) << c[0] << "," << c[1] << "," << c[2] << " channel " << ch;
+            EXPECT_EQ(inPlace[ch], back[ch]) << c[0] << "," << c[1] << "," << c[2] << " in place, channel " << ch;
+        }
     }
 }

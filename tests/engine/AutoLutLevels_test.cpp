@@ -22,6 +22,7 @@ TEST(AutoLutLevels, levelWithout)
         p.fillRect(p.width / 2, 0, p.width, p.height, rgb16(0.75, 0.75, 0.75));
     };
     const double quarter = 256 / 1023.0, threeQuarters = 767 / 1023.0;
+    const auto fill = [](Rgb16 c) { return [c](Picture& p) { p.fillRect(0, 0, p.width, p.height, c); }; };
 
     struct Case {
         const char* name;
@@ -37,6 +38,9 @@ TEST(AutoLutLevels, levelWithout)
         {"uniform at 99 %", 16, 12, uniform, 99, {}, 512 / 1023.0},
         {"100 % is always 1", 16, 12, uniform, 100, {}, 1},
         {"3 x 3 samples only the top-left pixel", 3, 3, topLeftOnly, 0, {}, 512 / 1023.0},
+        {"BT.709 weight of red", 8, 8, fill({65535, 0, 0}), 50, {}, 217 / 1023.0},
+        {"BT.709 weight of green", 8, 8, fill({0, 65535, 0}), 50, {}, 732 / 1023.0},
+        {"BT.709 weight of blue", 8, 8, fill({0, 0, 65535}), 50, {}, 74 / 1023.0},
         {"lowest occupied bin at 0 %", 16, 12, halves, 0, {}, quarter},
         {"just below the upper half", 16, 12, halves, 49, {}, quarter},
         {"the upper half", 16, 12, halves, 50, {}, threeQuarters},

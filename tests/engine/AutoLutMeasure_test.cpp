@@ -121,6 +121,8 @@ TEST(AutoLutMeasure, nothingToMeasure)
     const Quad lost = {Pt{0, 0}, Pt{40, 0}, Pt{nan, 30}, Pt{0, 30}};
     CardSpec flat = card;
     flat.h = 0;
+    CardSpec endless = card;
+    endless.w = HUGE_VAL;
     Image16 none = picture.view();
     none.bits = nullptr;
 
@@ -133,6 +135,7 @@ TEST(AutoLutMeasure, nothingToMeasure)
     const Case cases[] = {
         {"no picture", none, &card, quad},
         {"card without height", picture.view(), &flat, quad},
+        {"card infinitely wide", picture.view(), &endless, quad},
         {"corners that coincide", picture.view(), &card, point},
         {"corner not a number", picture.view(), &card, lost},
     };
@@ -225,5 +228,62 @@ TEST(AutoLutMeasure, fieldStatus)
         if (c.status == 2) {
             EXPECT_NEAR(f.r, 0.55, 1e-4) << c.name;
         }
+    }
+}
+
+// Fields in one row on a card mapped one card unit to one pixel, each painted in one colour.
+TEST(AutoLutMeasure, costTerms)
+{
+    struct Painted {
+        FieldKind kind;
+        int pct;
+        Rgb16 colour;
+        bool acrossEdge = false; // placed across the picture's right edge
+    };
+    struct Case {
+        const char* name;
+        std::vector<Painted> fields;
+        double cost;
+    };
+    const Painted outside = {FieldKind::Grey, 50, {0, 0, 0}, true};
+    const Rgb16 grey = {32768, 32768, 32768};
+    const Case cases[] = {
+        {"one field of two fails", {{FieldKind::Grey, 50, grey}, outside}, 2.5},
+        // Two neutrals of one level, 2621 apart in blue: each lies half that chroma from their mean.
+        {"chroma spread of the neutrals",
+         {{FieldKind::Grey, 50, grey}, {FieldKind::Grey, 50, {32768, 32768, 35389}}},
+         0.5020209408993014},
+        {"misfit to the grey line",
+         {{FieldKind::Grey, 20, rgb16(0.2, 0.2, 0.2)},
+          {FieldKind::Grey, 50, rgb16(0.4, 0.4, 0.4)},
+          {FieldKind::Grey, 80, rgb16(0.8, 0.8, 0.8)}},
+         0.9428090415820634},
+        {"blue bar without chroma",
+         {{FieldKind::Red, 100, {65535, 0, 0}}, {FieldKind::Blue, 100, grey}},
+         3.497502862752092},
+        {"one colour field alone has no colour term", {{FieldKind::Blue, 100, grey}}, 0},
+        {"colour chroma is taken around the neutral mean",
+         {{FieldKind::Grey, 50, rgb16(0.4, 0.4, 0.6)},
+          {FieldKind::Red, 60, rgb16(0.6, 0, 0.2)},
+          {FieldKind::Blue, 60, rgb16(0, 0, 0.8)}},
+         0},
+        {"terms add up",
+         {{FieldKind::Red, 100, {65535, 0, 0}}, {FieldKind::Blue, 100, grey}, outside},
+         5.0 / 3 + 3.497502862752092},
+    };
+    for (const Case& c : cases) {
+        CardSpec card;
+        card.w = 120, card.h = 40;
+        Picture picture(120, 40, grey);
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            const Painted& p = c.fields[i];
+            const int x = p.acrossEdge ? 118 : 10 + 20 * static_cast<int>(i);
+            card.fields.push_back(field(p.kind, p.pct, x, 20, 16, 24));
+            picture.fillRect(x - 8, 8, x + 8, 32, p.colour);
+        }
+        const Quad quad = {Pt{0, 0}, Pt{120, 0}, Pt{120, 40}, Pt{0, 40}};
+        const CardMeasure m = measureCard(picture.view(), card, quad, 0, 1);
+        ASSERT_TRUE(m.found) << c.name;
+        EXPECT_NEAR(m.cost, c.cost, 1e-9) << c.name;
     }
 }
