@@ -67,7 +67,9 @@ bool insideOrSame(const QString& path, const QString& folder)
     const QString cf = QFileInfo(folder).canonicalFilePath();
     if (cp.isEmpty() || cf.isEmpty())
         return false;
-    return cp.compare(cf, cs) == 0 || cp.startsWith(cf + QLatin1Char('/'), cs);
+    // A root folder already ends with its separator: everything lies below it.
+    const QString prefix = cf.endsWith(QLatin1Char('/')) ? cf : cf + QLatin1Char('/');
+    return cp.compare(cf, cs) == 0 || cp.startsWith(prefix, cs);
 }
 
 QString exeFile()

@@ -151,6 +151,25 @@ TEST(Logger, RotatesAtTheNextLineOnceTheFileReachesTheLimit)
     }
 }
 
+// The product limit: a file of 10485760 bytes rotates at the next line, one byte less does not.
+TEST(Logger, TenMebibytesRotate)
+{
+    struct Case {
+        qint64 size;
+        bool rotates;
+    };
+    for (const Case c : {Case{10485759, false}, Case{10485760, true}}) {
+        const QString path = freshLogPath();
+        kestrane::installFileLogger(path);
+        ASSERT_TRUE(QFile::resize(path, c.size)) << c.size; // sparse: cheap to make
+        kestrane::logMessage(LogLevel::Info, "cam", "next");
+        EXPECT_EQ(QFileInfo(path + ".1").size(), c.rotates ? c.size : 0) << c.size;
+        EXPECT_EQ(QFileInfo(path).size() < c.size, c.rotates) << c.size;
+        EXPECT_TRUE(linesOf(path).last().endsWith("cam: next")) << c.size;
+    }
+    kestrane::installFileLogger(freshLogPath());
+}
+
 TEST(Logger, AFailedRenameIsRetriedAfterSixtySeconds)
 {
     const QString path = freshLogPath();

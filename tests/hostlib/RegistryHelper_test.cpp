@@ -177,14 +177,23 @@ TEST_F(RegistryHelperTest, AppPathGivesTheFirstRegisteredFile)
     // an environment reference
     store(Hive::CurrentUser, key + "Expanded", "", StoredValue::Kind::ExpandString,
           text("%TINTREL_TEST_PROGRAMS%/Kestrane/bin/Kestrane"));
+    // expanded texts of 4095 and 4096 units: only the first fits with its terminator into 4096 units, the
+    // second is left unexpanded (and names a file of that very name)
+    const QString fits = QString(4095 - file.size(), '/') + file;
+    qputenv("TINTREL_TEST_FITS", QByteArray(4095 - file.size(), '/'));
+    store(Hive::LocalMachine, key + "Fits", "", StoredValue::Kind::String, text("%TINTREL_TEST_FITS%" + file));
+    const QString unexpanded = makeFile("%TINTREL_TEST_TOO_LONG%x");
+    qputenv("TINTREL_TEST_TOO_LONG", QByteArray(4096 - 2 - m_dir.path().size(), '/'));
+    store(Hive::LocalMachine, key + "TooLong", "", StoredValue::Kind::String, text(unexpanded));
     const struct {
         const char* name;
         QString path;
-    } cases[] = {{"Quoted", file}, {"  Folder ", file}, {"Gone", ""},       {"Expanded", file},
-                 {"Unknown", ""},  {"   ", ""},         {"..\\Quoted", ""}, {"", ""}};
+    } cases[] = {{"Quoted", file},        {"  Folder ", file}, {"Gone", ""}, {"Expanded", file}, {"Fits", fits},
+                 {"TooLong", unexpanded}, {"Unknown", ""},     {"   ", ""},  {"..\\Quoted", ""}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(registry::appPath(c.name), c.path) << "'" << c.name << "'";
-    qunsetenv("TINTREL_TEST_PROGRAMS");
+    for (const char* name : {"TINTREL_TEST_PROGRAMS", "TINTREL_TEST_FITS", "TINTREL_TEST_TOO_LONG"})
+        qunsetenv(name);
 }
 
 class TrayIconTest : public RegistryHelperTest {

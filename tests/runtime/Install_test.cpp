@@ -120,10 +120,15 @@ TEST_F(InstallTest, SamePathAndInsideOrSame)
         QString folder;
         bool inside;
     } inside[] = {
-        {t + "/Data/x/c.txt", t + "/Data", true}, {t + "/Data", t + "/Data", true},
-        {t + "/Link/x", t + "/Data", true},       {t + "/Datax", t + "/Data", false},
-        {t + "/Data", t + "/Data/x", false},      {t + "/Data/missing", t + "/Data", false},
+        {t + "/Data/x/c.txt", t + "/Data", true},
+        {t + "/Data", t + "/Data", true},
+        {t + "/Link/x", t + "/Data", true},
+        {t + "/Datax", t + "/Data", false},
+        {t + "/Data", t + "/Data/x", false},
+        {t + "/Data/missing", t + "/Data", false},
         {t + "/Data/x", t + "/missing", false},
+        {t + "/Data/x/c.txt", "/", true},
+        {"/", "/", true},
     };
     for (const auto& c : inside)
         EXPECT_EQ(orvik::insideOrSame(c.path, c.folder), c.inside)
