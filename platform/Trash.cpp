@@ -86,6 +86,11 @@ QString trashProblem(const QString& trash, const QString& name)
     const QByteArray infoPath = QFile::encodeName(trash + "/info/" + name + "-0000.trashinfo");
     if (infoPath.size() >= PATH_MAX)
         return QStringLiteral("the path in the trash would be too long");
+    // Some file systems allow names shorter than 255 bytes; the info file's name must still fit.
+    const long nameMax = ::pathconf(QFile::encodeName(trash + "/info").constData(), _PC_NAME_MAX);
+    const int extraBytes = 255 - kMaxTrashNameBytes;
+    if (nameMax > 0 && QFile::encodeName(name).size() + extraBytes > nameMax)
+        return QStringLiteral("the file name is too long for the trash on this file system");
     return {};
 }
 
