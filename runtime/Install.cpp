@@ -27,7 +27,9 @@ bool isBinFolder(const QString& dir)
 // name in folder; empty when the folder is unknown, so that nothing lands in the file system's root.
 QString below(const QString& folder, const QString& name)
 {
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    if (folder.isEmpty())
+        return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 } // namespace
