@@ -282,6 +282,51 @@ TEST(AutoLutFit, ChromaMatrixOrSimilarity)
     }
 }
 
+// A colour field measured with the chroma of its target turned by `turn` degrees, on an exact grey scale.
+MeasuredField turnedBy(FieldKind kind, int pct, const double target[2], double turn)
+{
+    const double c = std::cos(turn * std::acos(-1.0) / 180), s = std::sin(turn * std::acos(-1.0) / 180);
+    return chromaField(kind, pct, 0.45, target[0] * c - target[1] * s, target[0] * s + target[1] * c);
+}
+
+TEST(AutoLutFit, ColourWeightsAndClippedColours)
+{
+    double red[2], green[2];
+    barChroma(FieldKind::Red, red[0], red[1]);
+    barChroma(FieldKind::Green, green[0], green[1]);
+    // At zoom 2 the bars' targets carry half their chroma, so that the measured colours stay within 0..1.
+    const double red80[2] = {red[0] * 0.4, red[1] * 0.4}, green81[2] = {green[0] * 0.405, green[1] * 0.405};
+    const double own[3] = {0.6, 0.4, 0.3};
+    double ownYcc[3];
+    rgbToYcc(own, ownYcc);
+    const MeasuredField darkRed = {FieldKind::Red, 75, 0.6, 0.0099, 0.2};
+    const MeasuredField barelyDark = {FieldKind::Red, 75, 0.6, 0.01, 0.2};
+    const MeasuredField clipped = {FieldKind::Red, 75, 0.6, 0.1, 0.2, 0.1001};
+    const MeasuredField barelyClipped = {FieldKind::Red, 75, 0.6, 0.1, 0.2, 0.1};
+    MeasuredField unevenDark = {FieldKind::Red, 75, 0.6, 0.0, 0.2};
+    unevenDark.status = FieldMeasure::Uneven;
+    MeasuredCards cards({{grey(FieldKind::White, 97, 0.97), grey(FieldKind::Black, 5, 0.05),
+                          turnedBy(FieldKind::Red, 80, red80, 10),      // weight 2
+                          turnedBy(FieldKind::Green, 81, green81, 4),   // weight 1
+                          turnedBy(FieldKind::Rgb, 50, ownYcc + 1, 4)}, // weight 1 whatever its pct
+                         {darkRed, barelyDark, clipped, barelyClipped, unevenDark}});
+    FieldSpec& ownSpec = cards.cards[0].fields[4];
+    ownSpec.r = own[0], ownSpec.g = own[1], ownSpec.b = own[2];
+    FitInput first = fitInput(cards);
+    first.zoom = 2;
+    first.cards.pop_back();
+    first.measures.pop_back();
+    const FitResult weighted = fitAutoLut(first);
+    ASSERT_TRUE(weighted.ok);
+    EXPECT_NEAR(weighted.hueMean, (2 * 10 + 4 + 4) / 4.0, 1e-9);
+    EXPECT_NEAR(weighted.hueStd, 3, 1e-9);
+
+    const FitResult all = fitAutoLut(fitInput(cards));
+    ASSERT_TRUE(all.ok);
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 2}};
+    EXPECT_EQ(all.clippedColours, expected);
+}
+
 TEST(AutoLutFit, ZoomBelowOneCountsAsOne)
 {
     const double turn[4] = {0.95, -0.2, 0.2, 0.95};
