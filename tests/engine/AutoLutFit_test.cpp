@@ -1,4 +1,5 @@
 #include "engine/AutoLut.h"
+#include "engine/AutoLutModel.h"
 #include "tests/engine/support/FitCards.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,49 @@ TEST(AutoLutFit, WhiteAndBlackGiveAStraightCurvePerChannel)
         EXPECT_GT(res.meanDE0, 1) << c.name;
         EXPECT_EQ(std::vector<double>(res.matrix, res.matrix + 4), std::vector<double>({1, 0, 0, 1})) << c.name;
     }
+}
+
+// Every entry of a white-balance cube: the level map and grey curves through the fields' means, then the BT.709
+// round trip, the clamp to 0..1 and single precision.
+TEST(AutoLutFit, BakedEntriesFollowTheGreyModelExactly)
+{
+    const std::vector<MeasuredField> fields = {{FieldKind::Black, 5, 0.10, 0.12, 0.08},
+                                               {FieldKind::Grey, 50, 0.45, 0.50, 0.42},
+                                               {FieldKind::White, 97, 0.80, 0.81, 0.78}};
+    const MeasuredCards cards({fields});
+    FitInput in = fitInput(cards);
+    in.lift = 2;
+    in.gain = 98;
+    in.factor = 0.9;
+    const FitResult res = fitAutoLut(in);
+    ASSERT_TRUE(res.ok);
+
+    fit::Model model;
+    model.lift = in.lift;
+    model.gain = in.gain;
+    for (int ch = 0; ch < 3; ++ch) {
+        std::vector<fit::Knot> knots;
+        for (const MeasuredField& f : fields) {
+            const double mean[3] = {f.r, f.g, f.b};
+            fit::addKnot(knots, {model.levelMap(mean[ch]), f.pct / 100.0 * in.factor, 1});
+        }
+        model.curves[ch] = fit::monotoneCurve(knots);
+    }
+    const Lut3D grid = Lut3D::identity(33);
+    ASSERT_EQ(res.lut.data.size(), grid.data.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < grid.data.size(); i += 3) {
+        const double v[3] = {grid.data[i], grid.data[i + 1], grid.data[i + 2]};
+        double g[3];
+        model.grey(v, g);
+        const double y = 0.2126 * g[0] + 0.7152 * g[1] + 0.0722 * g[2];
+        const double cb = (g[2] - y) / 1.8556, cr = (g[0] - y) / 1.5748;
+        const double red = y + 1.5748 * cr, blue = y + 1.8556 * cb;
+        const double rgb[3] = {red, (y - 0.2126 * red - 0.0722 * blue) / 0.7152, blue};
+        for (int ch = 0; ch < 3; ++ch)
+            differing += res.lut.data[i + ch] != static_cast<float>(std::clamp(rgb[ch], 0.0, 1.0));
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
