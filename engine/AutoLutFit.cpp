@@ -87,30 +87,21 @@ std::vector<const CardMeasure*> measuresInMode(const FitInput& in)
 Selection selectFields(const FitInput& in, const NeutralCheck& check, FitResult& res)
 {
     Selection sel;
-    const std::size_t cards = std::min(in.cards.size(), in.measures.size());
-    for (std::size_t i = 0; i < cards; ++i) {
-        const CardSpec* card = in.cards[i];
-        const CardMeasure* cm = in.measures[i];
-        if (!card || !cm || !cm->found)
-            continue;
-        const std::size_t fields = std::min(card->fields.size(), cm->fields.size());
-        for (std::size_t j = 0; j < fields; ++j) {
-            const UsedField f{&card->fields[j], &cm->fields[j], fit::referenceOf(in, i, j)};
-            if (!f.measure->ok || (!in.refs.empty() && !f.ref))
-                continue;
-            if (!isNeutral(*f.spec)) {
-                sel.colour.push_back(f);
-                const FieldMeasure& m = *f.measure;
-                if (std::min({m.r, m.g, m.b}) < 0.01 || m.clip > 0.1)
-                    res.clippedColours.emplace_back(static_cast<int>(i), static_cast<int>(j));
-            } else if (!fit::isExcluded(in, i)) {
-                if (fit::isOutlier(check, i, j))
-                    ++res.outliers;
-                else
-                    sel.neutral.push_back(f);
-            }
+    forEachMeasuredField(in.cards, in.measures, [&](int i, int j, const FieldSpec& spec, const FieldMeasure& m) {
+        const UsedField f{&spec, &m, fit::referenceOf(in, i, j)};
+        if (!m.ok || (!in.refs.empty() && !f.ref))
+            return;
+        if (!isNeutral(spec)) {
+            sel.colour.push_back(f);
+            if (std::min({m.r, m.g, m.b}) < 0.01 || m.clip > 0.1)
+                res.clippedColours.emplace_back(i, j);
+        } else if (!fit::isExcluded(in, i)) {
+            if (fit::isOutlier(check, i, j))
+                ++res.outliers;
+            else
+                sel.neutral.push_back(f);
         }
-    }
+    });
     return sel;
 }
 

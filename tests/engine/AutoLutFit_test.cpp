@@ -1,4 +1,5 @@
 #include "engine/AutoLut.h"
+#include "engine/AutoLutModel.h"
 #include "tests/engine/support/FitCards.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,49 @@ TEST(AutoLutFit, WhiteAndBlackGiveAStraightCurvePerChannel)
         EXPECT_GT(res.meanDE0, 1) << c.name;
         EXPECT_EQ(std::vector<double>(res.matrix, res.matrix + 4), std::vector<double>({1, 0, 0, 1})) << c.name;
     }
+}
+
+// Every entry of a white-balance cube: the level map and grey curves through the fields' means, then the BT.709
+// round trip, the clamp to 0..1 and single precision.
+TEST(AutoLutFit, BakedEntriesFollowTheGreyModelExactly)
+{
+    const std::vector<MeasuredField> fields = {{FieldKind::Black, 5, 0.10, 0.12, 0.08},
+                                               {FieldKind::Grey, 50, 0.45, 0.50, 0.42},
+                                               {FieldKind::White, 97, 0.80, 0.81, 0.78}};
+    const MeasuredCards cards({fields});
+    FitInput in = fitInput(cards);
+    in.lift = 2;
+    in.gain = 98;
+    in.factor = 0.9;
+    const FitResult res = fitAutoLut(in);
+    ASSERT_TRUE(res.ok);
+
+    fit::Model model;
+    model.lift = in.lift;
+    model.gain = in.gain;
+    for (int ch = 0; ch < 3; ++ch) {
+        std::vector<fit::Knot> knots;
+        for (const MeasuredField& f : fields) {
+            const double mean[3] = {f.r, f.g, f.b};
+            fit::addKnot(knots, {model.levelMap(mean[ch]), f.pct / 100.0 * in.factor, 1});
+        }
+        model.curves[ch] = fit::monotoneCurve(knots);
+    }
+    const Lut3D grid = Lut3D::identity(33);
+    ASSERT_EQ(res.lut.data.size(), grid.data.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < grid.data.size(); i += 3) {
+        const double v[3] = {grid.data[i], grid.data[i + 1], grid.data[i + 2]};
+        double g[3];
+        model.grey(v, g);
+        const double y = 0.2126 * g[0] + 0.7152 * g[1] + 0.0722 * g[2];
+        const double cb = (g[2] - y) / 1.8556, cr = (g[0] - y) / 1.5748;
+        const double red = y + 1.5748 * cr, blue = y + 1.8556 * cb;
+        const double rgb[3] = {red, (y - 0.2126 * red - 0.0722 * blue) / 0.7152, blue};
+        for (int ch = 0; ch < 3; ++ch)
+            differing += res.lut.data[i + ch] != static_cast<float>(std::clamp(rgb[ch], 0.0, 1.0));
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(AutoLutFit, FailuresGiveTheirReasonAndKeepTheEarlyLists)
@@ -280,6 +324,51 @@ TEST(AutoLutFit, ChromaMatrixOrSimilarity)
         EXPECT_TRUE(res.allPass) << c.name;
         EXPECT_EQ(res.counted, 8) << c.name;
     }
+}
+
+// A colour field measured with the chroma of its target turned by `turn` degrees, on an exact grey scale.
+MeasuredField turnedBy(FieldKind kind, int pct, const double target[2], double turn)
+{
+    const double c = std::cos(turn * std::acos(-1.0) / 180), s = std::sin(turn * std::acos(-1.0) / 180);
+    return chromaField(kind, pct, 0.45, target[0] * c - target[1] * s, target[0] * s + target[1] * c);
+}
+
+TEST(AutoLutFit, ColourWeightsAndClippedColours)
+{
+    double red[2], green[2];
+    barChroma(FieldKind::Red, red[0], red[1]);
+    barChroma(FieldKind::Green, green[0], green[1]);
+    // At zoom 2 the bars' targets carry half their chroma, so that the measured colours stay within 0..1.
+    const double red80[2] = {red[0] * 0.4, red[1] * 0.4}, green81[2] = {green[0] * 0.405, green[1] * 0.405};
+    const double own[3] = {0.6, 0.4, 0.3};
+    double ownYcc[3];
+    rgbToYcc(own, ownYcc);
+    const MeasuredField darkRed = {FieldKind::Red, 75, 0.6, 0.0099, 0.2};
+    const MeasuredField barelyDark = {FieldKind::Red, 75, 0.6, 0.01, 0.2};
+    const MeasuredField clipped = {FieldKind::Red, 75, 0.6, 0.1, 0.2, 0.1001};
+    const MeasuredField barelyClipped = {FieldKind::Red, 75, 0.6, 0.1, 0.2, 0.1};
+    MeasuredField unevenDark = {FieldKind::Red, 75, 0.6, 0.0, 0.2};
+    unevenDark.status = FieldMeasure::Uneven;
+    MeasuredCards cards({{grey(FieldKind::White, 97, 0.97), grey(FieldKind::Black, 5, 0.05),
+                          turnedBy(FieldKind::Red, 80, red80, 10),      // weight 2
+                          turnedBy(FieldKind::Green, 81, green81, 4),   // weight 1
+                          turnedBy(FieldKind::Rgb, 50, ownYcc + 1, 4)}, // weight 1 whatever its pct
+                         {darkRed, barelyDark, clipped, barelyClipped, unevenDark}});
+    FieldSpec& ownSpec = cards.cards[0].fields[4];
+    ownSpec.r = own[0], ownSpec.g = own[1], ownSpec.b = own[2];
+    FitInput first = fitInput(cards);
+    first.zoom = 2;
+    first.cards.pop_back();
+    first.measures.pop_back();
+    const FitResult weighted = fitAutoLut(first);
+    ASSERT_TRUE(weighted.ok);
+    EXPECT_NEAR(weighted.hueMean, (2 * 10 + 4 + 4) / 4.0, 1e-9);
+    EXPECT_NEAR(weighted.hueStd, 3, 1e-9);
+
+    const FitResult all = fitAutoLut(fitInput(cards));
+    ASSERT_TRUE(all.ok);
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 2}};
+    EXPECT_EQ(all.clippedColours, expected);
 }
 
 TEST(AutoLutFit, ZoomBelowOneCountsAsOne)

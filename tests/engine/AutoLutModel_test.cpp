@@ -125,9 +125,9 @@ TEST(AutoLutModel, MatrixIsFittedOnlyWhenWellBehaved)
         return entries;
     };
     // The least-squares similarity for entries on a matrix, its length kept within 0.25..4.
-    auto similarity = [&](const double mt[4], int count) {
+    auto similarityOf = [](const std::vector<ColourEntry>& entries) {
         double norm = 0, dot = 0, cross = 0;
-        for (const ColourEntry& e : through(mt, count)) {
+        for (const ColourEntry& e : entries) {
             norm += e.m[0] * e.m[0] + e.m[1] * e.m[1];
             dot += e.m[0] * e.t[0] + e.m[1] * e.t[1];
             cross += e.m[0] * e.t[1] - e.m[1] * e.t[0];
@@ -139,11 +139,17 @@ TEST(AutoLutModel, MatrixIsFittedOnlyWhenWellBehaved)
         s2 = s2 / l * bounded;
         return std::vector<double>{s1, -s2, s2, s1};
     };
+    auto similarity = [&](const double mt[4], int count) { return similarityOf(through(mt, count)); };
     const double general[4] = {1.2, 0.1, -0.05, 0.9};
     const double mirror[4] = {1, 0, 0, -1};
     const double stretched[4] = {3, 0, 0, 0.5};
     const double huge[4] = {10, 0, 0, 10};
     const double tiny[4] = {0.1, 0, 0, 0.1};
+    const double small[4] = {0.2, 0, 0, 0.2};
+    const double large[4] = {5, 0, 0, 5};
+    std::vector<ColourEntry> onALine = through(general, 3);
+    for (ColourEntry& e : onALine)
+        e.m[1] = 2 * e.m[0]; // S is singular; the targets stay where they were
     struct Case {
         const char* name;
         std::vector<ColourEntry> entries;
@@ -156,6 +162,9 @@ TEST(AutoLutModel, MatrixIsFittedOnlyWhenWellBehaved)
         {"condition above 4 takes the similarity", through(stretched, 4), similarity(stretched, 4)},
         {"similarity limited to 4", through(huge, 1), {4, 0, 0, 4}},
         {"similarity limited to 0.25", through(tiny, 1), {0.25, 0, 0, 0.25}},
+        {"smallest singular value below 0.25", through(small, 4), {0.25, 0, 0, 0.25}},
+        {"largest singular value above 4", through(large, 4), {4, 0, 0, 4}},
+        {"measured chroma on one line", onALine, similarityOf(onALine)},
         {"no chroma keeps the identity", {ColourEntry{}}, {1, 0, 0, 1}},
         {"no entries keep the identity", {}, {1, 0, 0, 1}},
     };
@@ -202,21 +211,49 @@ TEST(AutoLutModel, HueCorrectionsAreClampedAndSkipSmallChroma)
     }
 }
 
-TEST(AutoLutModel, CorrectionTurnsItsOwnHueAndFadesAway)
+// Each correction weighs w·exp(−u²/2) with u its hue distance over 20 degrees; the prior leans towards no change.
+TEST(AutoLutModel, CorrectionsBlendByHueDistance)
 {
-    Model model;
-    model.corrections = {{0.0, 0.2, 0.0, 1}};
-    model.prior = 0.05;
-    auto turned = [&](double hue) {
-        const double ycc[3] = {0.5, 0.1 * std::cos(hue), 0.1 * std::sin(hue)};
+    const double pi = std::acos(-1.0);
+    const double deg = pi / 180;
+    const double e = std::exp(-0.5); // one width away
+    struct Case {
+        const char* name;
+        std::vector<HueCorrection> corrections;
+        double prior;
+        double hue;      // of the input chroma
+        double turn;     // expected rotation
+        double logScale; // expected log of the chroma scale
+    };
+    const HueCorrection atZero = {0.0, 0.2, 0.3, 1};
+    const HueCorrection at170 = {170 * deg, -0.1, 0.0, 2};
+    const Case cases[] = {
+        {"on its own hue", {atZero}, 0.05, 0, 0.2 / 1.05, 0.3 / 1.05},
+        {"20 degrees away", {atZero}, 0.05, 20 * deg, 0.2 * e / (0.05 + e), 0.3 * e / (0.05 + e)},
+        {"20 degrees the other way", {atZero}, 0.05, -20 * deg, 0.2 * e / (0.05 + e), 0.3 * e / (0.05 + e)},
+        {"opposite hue", {atZero}, 0.05, pi, 0, 0},
+        {"without prior", {atZero}, 0, 40 * deg, 0.2, 0.3},
+        {"across the negative axis", {at170}, 0.1, -170 * deg, -0.1 * 2 * e / (0.1 + 2 * e), 0},
+        {"two blended",
+         {atZero, at170},
+         0.1,
+         0,
+         (0.2 + -0.1 * 2 * std::exp(-40.5)) / (0.1 + 1 + 2 * std::exp(-40.5)),
+         0.3 / (0.1 + 1 + 2 * std::exp(-40.5))},
+    };
+    for (const Case& c : cases) {
+        Model model;
+        model.corrections = c.corrections;
+        model.prior = c.prior;
+        const double ycc[3] = {0.5, 0.1 * std::cos(c.hue), 0.1 * std::sin(c.hue)};
         double rgb[3], out[3], back[3];
         tintrel::yccToRgb(ycc, rgb);
         model.apply(rgb, out);
         tintrel::rgbToYcc(out, back);
-        return wrapAngle(std::atan2(back[2], back[1]) - hue);
-    };
-    EXPECT_NEAR(turned(0), 0.2 / 1.05, 1e-9);
-    EXPECT_NEAR(turned(std::acos(-1.0)), 0, 1e-6);
+        EXPECT_NEAR(wrapAngle(std::atan2(back[2], back[1]) - c.hue), c.turn, 1e-9) << c.name;
+        EXPECT_NEAR(std::log(std::hypot(back[1], back[2]) / 0.1), c.logScale, 1e-9) << c.name;
+        EXPECT_NEAR(back[0], 0.5, 1e-12) << c.name << ": the luma stays";
+    }
 }
 
 TEST(AutoLutModel, BakeOfTheNeutralModelIsTheIdentity)
