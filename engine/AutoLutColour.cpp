@@ -90,9 +90,10 @@ void targetChroma(const FieldSpec& f, int zoom, double& cb, double& cr)
         return;
     }
     barChroma(f.kind, cb, cr);
-    const double scale = f.pct / 100.0 / std::max(zoom, 1);
-    cb *= scale;
-    cr *= scale;
+    const double share = f.pct / 100.0;
+    const double divisor = std::max(zoom, 1);
+    cb = cb * share / divisor;
+    cr = cr * share / divisor;
 }
 
 bool isNeutral(const FieldSpec& f)
