@@ -179,7 +179,7 @@ void FullView::wheelEvent(QWheelEvent* e)
     const double newZoom = std::clamp(zoom * factor, fitScale, kMaxZoom * fitScale);
     zoomed = true;
     const QPointF pointer = e->position();
-    offset = pointer - (pointer - offset) * (newZoom / zoom);
+    offset = pointer - (pointer - offset) * newZoom / zoom;
     zoom = newZoom;
     clampView();
     update();

@@ -89,6 +89,27 @@ TEST_F(FullViewTest, WheelZoomKeepsThePicturePointUnderThePointer)
     }
 }
 
+// From a zoomed view: the offset is the pointer minus its distance to the offset times the new zoom over the old,
+// computed in that order, so that repeated steps land on the same pixels every time.
+TEST_F(FullViewTest, WheelZoomScalesTheDistanceToThePointerByNewOverOldZoom)
+{
+    struct Case {
+        QPoint pointer;
+        int angle;
+    } const cases[] = {{{294, 777}, 60}, {{488, 777}, 60}, {{1700, 900}, 240}};
+    for (const Case& c : cases) {
+        view.zoomed = false;
+        wheel(view, {500, 300}, 120);
+        const double oldZoom = view.zoom;
+        const QPointF oldOffset = view.offset;
+        wheel(view, c.pointer, c.angle);
+        const QPointF pointer(c.pointer);
+        const QPointF want = pointer - (pointer - oldOffset) * view.zoom / oldZoom;
+        EXPECT_EQ(view.offset.x(), want.x()) << c.pointer.x() << "," << c.pointer.y();
+        EXPECT_EQ(view.offset.y(), want.y()) << c.pointer.x() << "," << c.pointer.y();
+    }
+}
+
 TEST_F(FullViewTest, RightButtonPansOnlyWhenZoomed)
 {
     QTest::mousePress(&view, Qt::RightButton, {}, {900, 500});
