@@ -256,10 +256,12 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         int corner;
         QPoint to;
         QPointF centre;
+        QPoint grid, cell; // from the centre: on the grid column under the point, and in the plain cell beside it
     } const cases[] = {
-        // Both points lie on a dark grid pixel of the picture, which the lens shows 80 pixels wide.
-        {"lens-corner.png", 0, {103, 47}, {103 + 137.5, 47 + 137.5}},
-        {"lens-middle.png", 1, {1005, 505}, {1005 - 137.5, 505 - 137.5}},
+        // Both points lie on a dark grid column of the picture, which the lens shows 80 pixels wide: picture
+        // x 10.3 puts the column at -24 .. 56 from the centre, x 100.5 at -40 .. 40.
+        {"lens-corner.png", 0, {103, 47}, {103 + 137.5, 47 + 137.5}, {50, -30}, {-60, -30}},
+        {"lens-middle.png", 1, {1005, 505}, {1005 - 137.5, 505 - 137.5}, {30, -60}, {-60, -60}},
     };
     for (const Case& c : cases) {
         view.resetQuad(0);
@@ -276,6 +278,10 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         EXPECT_TRUE(near(shot.pixelColor(cx - 80, cy), orvik::kLilac)) << c.file;
         // Just outside the rim the plain picture shows again.
         EXPECT_FALSE(near(shot.pixelColor(cx + 116, cy), Qt::white, 60)) << c.file;
+        // Eight times the view's zoom: the grid column reaches as far as it does only at that magnification.
+        const QColor grid(30, 30, 30);
+        EXPECT_TRUE(near(shot.pixelColor(QPoint(cx, cy) + c.grid), grid, 10)) << c.file;
+        EXPECT_FALSE(near(shot.pixelColor(QPoint(cx, cy) + c.cell), grid, 10)) << c.file;
     }
 }
 
