@@ -1,5 +1,6 @@
 #include "kit/QuadView.h"
 #include "kit/Style.h"
+#include "kit/support/Pixels.h"
 #include "kit/support/ViewDriver.h"
 
 #include <QTest>
@@ -283,6 +284,57 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         EXPECT_TRUE(near(shot.pixelColor(QPoint(cx, cy) + c.grid), grid, 10)) << c.file;
         EXPECT_FALSE(near(shot.pixelColor(QPoint(cx, cy) + c.cell), grid, 10)) << c.file;
     }
+}
+
+// Handles are lilac when bound and black when free, outlined in white, and the hovered one grows to 1.4 times the
+// side; a fully bound quad is filled lilac at alpha 60; a dragged corner shows a cross-hair instead of its handle.
+// Corners sit on view pixel boundaries, so a handle of side 9 covers pixels -4 .. 4 around its corner.
+TEST_F(QuadViewTest, DrawsHandlesFillAndCrossHairAsMarked)
+{
+    view.fill = true;
+    view.marking = false;
+    const QImage plain = pixels::shot(view);
+    view.marking = true;
+    const QPoint corners[4] = {{305, 305}, {705, 305}, {705, 605}, {305, 605}};
+    for (int k = 0; k < 4; ++k)
+        bindCorner(k, corners[k]);
+    ASSERT_EQ(view.boundCount(0), 4);
+    viewdriver::moveWithoutButtons(view, {1500, 900});
+
+    const QPoint inside(505, 455);
+    const QColor filled = pixels::over(QColor(168, 85, 247, 60), plain.pixelColor(inside));
+    struct Probe {
+        const char* name;
+        QPoint at;
+        QColor want;
+        int tolerance;
+    };
+    const auto check = [&](const char* stage, std::initializer_list<Probe> probes) {
+        const QImage shot = pixels::shot(view);
+        for (const Probe& probe : probes)
+            EXPECT_TRUE(pixels::near(shot.pixelColor(probe.at), probe.want, probe.tolerance))
+                << stage << ": " << probe.name << " is " << pixels::text(shot.pixelColor(probe.at)) << ", not "
+                << pixels::text(probe.want);
+    };
+    check("all bound", {{"bound handle", {303, 303}, orvik::kLilac, 3},
+                        {"handle outline", {309, 305}, Qt::white, 3},
+                        {"beside the handle", {310, 303}, plain.pixelColor(310, 303), 3},
+                        {"inside the quad", inside, filled, 3}});
+
+    viewdriver::moveWithoutButtons(view, corners[0]);
+    check("hovered", {{"beside the corner", {310, 303}, orvik::kLilac, 40}});
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, corners[2]);
+    ASSERT_EQ(view.boundCount(0), 3);
+    check("one corner freed",
+          {{"free handle", {703, 603}, Qt::black, 3}, {"inside the quad", inside, plain.pixelColor(inside), 3}});
+
+    // The lens lies up and to the left, away from the dragged corner at (415, 415).
+    QTest::mousePress(&view, Qt::LeftButton, {}, corners[0]);
+    QTest::mouseMove(&view, {415, 415});
+    check("dragged", {{"where the handle was", {418, 418}, plain.pixelColor(418, 418), 3},
+                      {"cross-hair arm, white half over black", {423, 415}, QColor(128, 128, 128), 12}});
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, {415, 415});
 }
 
 TEST_F(QuadViewTest, OtherQuadsShowOnlyOnceACornerIsBound)
