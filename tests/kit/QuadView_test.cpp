@@ -248,8 +248,8 @@ TEST_F(QuadViewTest, LensSizeFollowsTheViewHeight)
     EXPECT_DOUBLE_EQ(view.lensLineW(), 1.5);
 }
 
-// The lens sits up and to the left of the dragged corner, or below and to the right where that leaves the view.
-// Screenshots of both go to the build folder for a look.
+// The lens sits up and to the left of the dragged corner, or, on each axis where that leaves the view, below or to
+// the right. Screenshots go to the build folder for a look.
 TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
 {
     struct Case {
@@ -259,10 +259,12 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         QPointF centre;
         QPoint grid, cell; // from the centre: on the grid column under the point, and in the plain cell beside it
     } const cases[] = {
-        // Both points lie on a dark grid column of the picture, which the lens shows 80 pixels wide: picture
-        // x 10.3 puts the column at -24 .. 56 from the centre, x 100.5 at -40 .. 40.
+        // Each point lies on a dark grid column of the picture, which the lens shows 80 pixels wide: picture
+        // x 10.3 puts the column at -24 .. 56 from the centre, x 100.5 at -40 .. 40. Near the left edge only
+        // the horizontal placement flips.
         {"lens-corner.png", 0, {103, 47}, {103 + 137.5, 47 + 137.5}, {50, -30}, {-60, -30}},
         {"lens-middle.png", 1, {1005, 505}, {1005 - 137.5, 505 - 137.5}, {30, -60}, {-60, -60}},
+        {"lens-left-edge.png", 3, {103, 505}, {103 + 137.5, 505 - 137.5}, {50, -60}, {-60, -60}},
     };
     for (const Case& c : cases) {
         view.resetQuad(0);
