@@ -223,6 +223,7 @@ TEST_F(FullViewTest, ShowsThePictureAsItIsNowAfterEveryChange)
          [&] {
              wheel(view, {1000, 200}, 600);
          }},
+        {"clipped to the fit, here the whole view", [&] { view.clipToFit = true; }},
         {"on the 2160-line screen", [&] { viewdriver::showFullScreenOn(view, "UHD"); }},
     };
     for (const Step& step : steps) {
