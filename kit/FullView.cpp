@@ -179,7 +179,7 @@ void FullView::wheelEvent(QWheelEvent* e)
     const double newZoom = std::clamp(zoom * factor, fitScale, kMaxZoom * fitScale);
     zoomed = true;
     const QPointF pointer = e->position();
-    offset = pointer - (pointer - offset) * (newZoom / zoom);
+    offset = pointer - (pointer - offset) * newZoom / zoom;
     zoom = newZoom;
     clampView();
     update();
@@ -231,13 +231,15 @@ void FullView::drawPicture(QPainter& p, int slot, const QImage& image, const QRe
     if (visible.isEmpty())
         return;
     Scaled& cached = scaled[slot];
+    const qreal dpr = devicePixelRatioF();
     if (cached.pixels.isNull() || cached.imageKey != image.cacheKey() || cached.target != target ||
-        cached.visible != visible || cached.opaque != opaque) {
-        renderPart(cached.pixels, image, target, visible, opaque, devicePixelRatioF());
+        cached.visible != visible || cached.opaque != opaque || cached.dpr != dpr) {
+        renderPart(cached.pixels, image, target, visible, opaque, dpr);
         cached.imageKey = image.cacheKey();
         cached.target = target;
         cached.visible = visible;
         cached.opaque = opaque;
+        cached.dpr = dpr;
     }
     p.drawImage(visible.topLeft(), cached.pixels);
 }

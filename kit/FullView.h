@@ -74,12 +74,14 @@ protected:
     bool panning = false;
 
 private:
-    // A picture scaled into its target rectangle, kept for as long as picture, target and visible part stay.
+    // A picture scaled into its target rectangle, kept for as long as picture, target, visible part and screen
+    // resolution stay.
     struct Scaled {
         qint64 imageKey = 0;
         QRectF target;
         QRect visible;
         bool opaque = false; // on black rather than transparent
+        qreal dpr = 0;       // device pixels per view pixel of the screen it was made for
         QImage pixels;       // covers `visible`
     };
 

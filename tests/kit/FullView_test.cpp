@@ -1,9 +1,12 @@
 #include "kit/FullView.h"
+#include "kit/support/Pixels.h"
 #include "kit/support/ViewDriver.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +19,7 @@ class View : public orvik::FullView {
 public:
     using FullView::fitScale;
     using FullView::fittedRect;
+    const QList<orvik::Tile>& shownTiles() const { return tiles; }
 };
 
 // A 192 x 108 picture in a 1920 x 1080 view: each picture pixel covers 10 x 10 view pixels.
@@ -85,6 +89,27 @@ TEST_F(FullViewTest, WheelZoomKeepsThePicturePointUnderThePointer)
     }
 }
 
+// From a zoomed view: the offset is the pointer minus its distance to the offset times the new zoom over the old,
+// computed in that order, so that repeated steps land on the same pixels every time.
+TEST_F(FullViewTest, WheelZoomScalesTheDistanceToThePointerByNewOverOldZoom)
+{
+    struct Case {
+        QPoint pointer;
+        int angle;
+    } const cases[] = {{{294, 777}, 60}, {{488, 777}, 60}, {{1700, 900}, 240}};
+    for (const Case& c : cases) {
+        view.zoomed = false;
+        wheel(view, {500, 300}, 120);
+        const double oldZoom = view.zoom;
+        const QPointF oldOffset = view.offset;
+        wheel(view, c.pointer, c.angle);
+        const QPointF pointer(c.pointer);
+        const QPointF want = pointer - (pointer - oldOffset) * view.zoom / oldZoom;
+        EXPECT_EQ(view.offset.x(), want.x()) << c.pointer.x() << "," << c.pointer.y();
+        EXPECT_EQ(view.offset.y(), want.y()) << c.pointer.x() << "," << c.pointer.y();
+    }
+}
+
 TEST_F(FullViewTest, RightButtonPansOnlyWhenZoomed)
 {
     QTest::mousePress(&view, Qt::RightButton, {}, {900, 500});
@@ -122,6 +147,96 @@ TEST_F(FullViewTest, NewTilesKeepZoomOnlyForTheSamePicture)
         ASSERT_TRUE(view.zoomed) << c.name;
         view.setTiles(c.tiles);
         EXPECT_EQ(view.zoomed, c.keepsZoom) << c.name;
+    }
+}
+
+// The picture drawn the plain way: each tile's whole picture smoothly scaled into its rectangle on black.
+QImage plainRendering(const View& view)
+{
+    QImage frame(view.size(), QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QList<orvik::Tile>& tiles = view.shownTiles();
+    const QList<QRectF> slotList = view.slotRects(tiles.size());
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QImage& image = tiles[i].image;
+        const bool single = tiles.size() == 1 && !image.isNull();
+        p.drawImage(single ? QRectF(view.offset, QSizeF(image.size()) * view.zoom)
+                           : orvik::FullView::fitRect(image.size(), slotList[i]),
+                    image);
+    }
+    return frame;
+}
+
+// Every change of picture, zoom, offset, size or screen shows at once: nothing kept from an earlier paint stays.
+TEST_F(FullViewTest, ShowsThePictureAsItIsNowAfterEveryChange)
+{
+    const QImage first = testPicture(192, 108);
+    const QImage second = first.mirrored(true, true);
+    QImage edited = second;
+    edited.fill(QColor(200, 40, 90));
+    const QImage large = testPicture(1600, 900);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } const steps[] = {
+        {"fitted", [] {}},
+        {"zoomed at a point",
+         [&] {
+             wheel(view, {400, 300}, 240);
+         }},
+        {"panned",
+         [&] {
+             QTest::mousePress(&view, Qt::RightButton, {}, {900, 500});
+             QTest::mouseMove(&view, {760, 430});
+             QTest::mouseRelease(&view, Qt::RightButton, {}, {760, 430});
+         }},
+        {"another picture under the same key",
+         [&] {
+             view.setTiles({{second, 1}});
+         }},
+        {"the same picture edited",
+         [&] {
+             view.setTiles({{edited, 1}});
+         }},
+        {"back to the fit from outside", [&] { view.zoomed = false; }},
+        {"zoomed at the corner",
+         [&] {
+             wheel(view, {1900, 1060}, 360);
+         }},
+        {"offset moved from outside", [&] { view.offset += QPointF(-37.5, -12.25); }},
+        {"two pictures",
+         [&] {
+             view.setTiles({{first, 1}, {second, 2}});
+         }},
+        {"one again",
+         [&] {
+             view.setTiles({{first, 1}});
+         }},
+        {"resized", [&] { view.resize(1280, 720); }},
+        {"a picture larger than the view",
+         [&] {
+             view.setTiles({{large, 3}});
+         }},
+        {"zoomed into it",
+         [&] {
+             wheel(view, {1000, 200}, 600);
+         }},
+        {"clipped to the fit, here the whole view", [&] { view.clipToFit = true; }},
+        {"on the 2160-line screen", [&] { viewdriver::showFullScreenOn(view, "UHD"); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage want = plainRendering(view);
+        ASSERT_EQ(shown.size(), want.size()) << step.name;
+        int wrong = 0;
+        for (int y = 0; y < want.height(); y += 7)
+            for (int x = 0; x < want.width(); x += 11)
+                if (!pixels::near(shown.pixelColor(x, y), want.pixelColor(x, y), 3))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << step.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kit/QuadView.h"
 #include "kit/Style.h"
+#include "kit/support/Pixels.h"
 #include "kit/support/ViewDriver.h"
 
 #include <QTest>
@@ -247,8 +248,8 @@ TEST_F(QuadViewTest, LensSizeFollowsTheViewHeight)
     EXPECT_DOUBLE_EQ(view.lensLineW(), 1.5);
 }
 
-// The lens sits up and to the left of the dragged corner, or below and to the right where that leaves the view.
-// Screenshots of both go to the build folder for a look.
+// The lens sits up and to the left of the dragged corner, or, on each axis where that leaves the view, below or to
+// the right. Screenshots go to the build folder for a look.
 TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
 {
     struct Case {
@@ -256,10 +257,14 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         int corner;
         QPoint to;
         QPointF centre;
+        QPoint grid, cell; // from the centre: on the grid column under the point, and in the plain cell beside it
     } const cases[] = {
-        // Both points lie on a dark grid pixel of the picture, which the lens shows 80 pixels wide.
-        {"lens-corner.png", 0, {103, 47}, {103 + 137.5, 47 + 137.5}},
-        {"lens-middle.png", 1, {1005, 505}, {1005 - 137.5, 505 - 137.5}},
+        // Each point lies on a dark grid column of the picture, which the lens shows 80 pixels wide: picture
+        // x 10.3 puts the column at -24 .. 56 from the centre, x 100.5 at -40 .. 40. Near the left edge only
+        // the horizontal placement flips.
+        {"lens-corner.png", 0, {103, 47}, {103 + 137.5, 47 + 137.5}, {50, -30}, {-60, -30}},
+        {"lens-middle.png", 1, {1005, 505}, {1005 - 137.5, 505 - 137.5}, {30, -60}, {-60, -60}},
+        {"lens-left-edge.png", 3, {103, 505}, {103 + 137.5, 505 - 137.5}, {50, -60}, {-60, -60}},
     };
     for (const Case& c : cases) {
         view.resetQuad(0);
@@ -276,7 +281,62 @@ TEST_F(QuadViewTest, TheLensShowsThePictureBesideTheDraggedCorner)
         EXPECT_TRUE(near(shot.pixelColor(cx - 80, cy), orvik::kLilac)) << c.file;
         // Just outside the rim the plain picture shows again.
         EXPECT_FALSE(near(shot.pixelColor(cx + 116, cy), Qt::white, 60)) << c.file;
+        // Eight times the view's zoom: the grid column reaches as far as it does only at that magnification.
+        const QColor grid(30, 30, 30);
+        EXPECT_TRUE(near(shot.pixelColor(QPoint(cx, cy) + c.grid), grid, 10)) << c.file;
+        EXPECT_FALSE(near(shot.pixelColor(QPoint(cx, cy) + c.cell), grid, 10)) << c.file;
     }
+}
+
+// Handles are lilac when bound and black when free, outlined in white, and the hovered one grows to 1.4 times the
+// side; a fully bound quad is filled lilac at alpha 60; a dragged corner shows a cross-hair instead of its handle.
+// Corners sit on view pixel boundaries, so a handle of side 9 covers pixels -4 .. 4 around its corner.
+TEST_F(QuadViewTest, DrawsHandlesFillAndCrossHairAsMarked)
+{
+    view.fill = true;
+    view.marking = false;
+    const QImage plain = pixels::shot(view);
+    view.marking = true;
+    const QPoint corners[4] = {{305, 305}, {705, 305}, {705, 605}, {305, 605}};
+    for (int k = 0; k < 4; ++k)
+        bindCorner(k, corners[k]);
+    ASSERT_EQ(view.boundCount(0), 4);
+    viewdriver::moveWithoutButtons(view, {1500, 900});
+
+    const QPoint inside(505, 455);
+    const QColor filled = pixels::over(QColor(168, 85, 247, 60), plain.pixelColor(inside));
+    struct Probe {
+        const char* name;
+        QPoint at;
+        QColor want;
+        int tolerance;
+    };
+    const auto check = [&](const char* stage, std::initializer_list<Probe> probes) {
+        const QImage shot = pixels::shot(view);
+        for (const Probe& probe : probes)
+            EXPECT_TRUE(pixels::near(shot.pixelColor(probe.at), probe.want, probe.tolerance))
+                << stage << ": " << probe.name << " is " << pixels::text(shot.pixelColor(probe.at)) << ", not "
+                << pixels::text(probe.want);
+    };
+    check("all bound", {{"bound handle", {303, 303}, orvik::kLilac, 3},
+                        {"handle outline", {309, 305}, Qt::white, 3},
+                        {"beside the handle", {310, 303}, plain.pixelColor(310, 303), 3},
+                        {"inside the quad", inside, filled, 3}});
+
+    viewdriver::moveWithoutButtons(view, corners[0]);
+    check("hovered", {{"beside the corner", {310, 303}, orvik::kLilac, 40}});
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, corners[2]);
+    ASSERT_EQ(view.boundCount(0), 3);
+    check("one corner freed",
+          {{"free handle", {703, 603}, Qt::black, 3}, {"inside the quad", inside, plain.pixelColor(inside), 3}});
+
+    // The lens lies up and to the left, away from the dragged corner at (415, 415).
+    QTest::mousePress(&view, Qt::LeftButton, {}, corners[0]);
+    QTest::mouseMove(&view, {415, 415});
+    check("dragged", {{"where the handle was", {418, 418}, plain.pixelColor(418, 418), 3},
+                      {"cross-hair arm, white half over black", {423, 415}, QColor(128, 128, 128), 12}});
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, {415, 415});
 }
 
 TEST_F(QuadViewTest, OtherQuadsShowOnlyOnceACornerIsBound)
