@@ -39,12 +39,6 @@ NeutralCheck checkNeutrals(const std::vector<const CardSpec*>& cards, const std:
 LevelResult measureLevels(const std::vector<const CardSpec*>& cards, const std::vector<const CardMeasure*>& measures,
                           double pictureWhite, double factor);
 
-} // namespace tintrel
-
-// Auto-LUT fit follows.
-
-namespace tintrel {
-
 // Fits a colour correction to the measured cards and bakes it into a 33-point cube, with a report per field.
 FitResult fitAutoLut(const FitInput& in);
 

@@ -10,18 +10,6 @@ namespace tintrel {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double degrees(double radians)
-{
-    return radians * 180.0 / kPi;
-}
-
-double radians(double degrees)
-{
-    return degrees * kPi / 180.0;
-}
-
 double srgbToLinear(double v)
 {
     v = std::clamp(v, 0.0, 1.0);

@@ -113,10 +113,10 @@ bool fitGreyCurves(const FitInput& in, const std::vector<UsedField>& neutral, fi
         double y[3] = {0, 0, 0};
         int count = 0;
     };
-    std::map<double, Group> groups; // by level × 1000, rounded
+    std::map<double, Group> groups;
     for (const UsedField& f : neutral) {
         const double level = neutralTarget(*f.spec);
-        Group& g = groups[std::round(level * 1000)];
+        Group& g = groups[levelKey(level)];
         const double mean[3] = {f.measure->r, f.measure->g, f.measure->b};
         for (int ch = 0; ch < 3; ++ch) {
             g.x[ch] += model.levelMap(mean[ch]);

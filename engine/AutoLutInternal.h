@@ -5,7 +5,9 @@
 #include "engine/Tintrel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace tintrel {
@@ -16,6 +18,23 @@ constexpr int kMinFieldPixels = 16;
 inline double luma709(double r, double g, double b)
 {
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+inline double degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+
+inline double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+// Neutral fields are grouped by their nominal level to a thousandth; kept in double so that no level,
+// however wild, becomes an integer out of range.
+inline double levelKey(double level)
+{
+    return std::round(level * 1000.0);
 }
 
 // The chroma a field should show: its own for kind Rgb, the bar's scaled by pct and zoom for bars.

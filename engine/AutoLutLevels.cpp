@@ -24,7 +24,7 @@ bool skipped(const std::vector<SkipRect>& rects, double x, double y)
 
 int lumaBin(const std::uint16_t* px)
 {
-    const double bin = std::floor((0.2126 * px[0] + 0.7152 * px[1] + 0.0722 * px[2]) / 65535.0 * 1023.0 + 0.5);
+    const double bin = std::floor(luma709(px[0], px[1], px[2]) / 65535.0 * 1023.0 + 0.5);
     return bin < 0 ? 0 : bin > kBins - 1 ? kBins - 1 : static_cast<int>(bin);
 }
 

@@ -18,12 +18,6 @@ struct Entry {
     double luma;
 };
 
-// The key of a nominal level; kept in double so that no level becomes an integer out of range.
-double levelKey(double level)
-{
-    return std::round(level * 1000.0);
-}
-
 void checkPair(const std::vector<Entry>& group, NeutralCheck& out)
 {
     if (std::abs(group[0].luma - group[1].luma) > kAgree)

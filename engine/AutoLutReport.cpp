@@ -5,16 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tintrel::fit {
 
 namespace {
-
-double degrees(double radians)
-{
-    return radians * 180 / std::numbers::pi;
-}
 
 // Hue difference of two chroma pairs, in degrees within (−180, 180].
 double hueDifference(const double a[2], const double b[2])

@@ -111,12 +111,6 @@ struct LevelResult {
     double cast[3] = {0, 0, 0};
 };
 
-} // namespace tintrel
-
-// Auto-LUT fit records follow.
-
-namespace tintrel {
-
 // What the Auto-LUT fit is given; the application fills it from the card set, the measurements and the Auto-LUT page.
 struct FitInput {
     std::vector<const CardSpec*> cards;       // a null entry is skipped
