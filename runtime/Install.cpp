@@ -14,11 +14,6 @@ namespace {
 
 ToolInfo g_info;
 
-QString kestraneExe()
-{
-    return platform::executableFileName(QStringLiteral("Kestrane"));
-}
-
 bool isBinFolder(const QString& dir)
 {
     return QFileInfo(dir).fileName().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0;
@@ -31,6 +26,14 @@ QString below(const QString& folder, const QString& name)
         return {};
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
+
+// The executable of the program named baseName in root's "bin" folder.
+QString binFile(const QString& root, const QString& baseName)
+{
+    return below(below(root, QStringLiteral("bin")), platform::executableFileName(baseName));
+}
+
+const QString kKestrane = QStringLiteral("Kestrane");
 
 } // namespace
 
@@ -93,7 +96,7 @@ QString toolRoot()
 
 bool insideKestrane()
 {
-    return isBinFolder(exeDir()) && QFileInfo::exists(toolRoot() + QStringLiteral("/bin/") + kestraneExe());
+    return isBinFolder(exeDir()) && QFileInfo::exists(binFile(toolRoot(), kKestrane));
 }
 
 bool integratedIn(const QString& root)
@@ -101,7 +104,7 @@ bool integratedIn(const QString& root)
     const QString r = clean(root);
     if (r.isEmpty())
         return false;
-    return QFileInfo(r + QStringLiteral("/bin/") + platform::executableFileName(g_info.name)).isFile();
+    return QFileInfo(binFile(r, g_info.name)).isFile();
 }
 
 QString dataDir()
@@ -121,7 +124,7 @@ QString ownDir()
 
 bool kestraneRunning()
 {
-    return kestrane::processes::isRunning(kestraneExe());
+    return kestrane::processes::isRunning(platform::executableFileName(kKestrane));
 }
 
 QString kestraneRoot()
@@ -134,7 +137,7 @@ QString kestraneRoot()
     const QString root = clean(*stored);
     if (root.isEmpty() || !QFileInfo(root).isAbsolute())
         return QString();
-    return QFileInfo::exists(root + QStringLiteral("/bin/") + kestraneExe()) ? root : QString();
+    return QFileInfo::exists(binFile(root, kKestrane)) ? root : QString();
 }
 
 QString expandRoot(const QString& text, const QString& root)
