@@ -2,6 +2,7 @@
 
 #include "kit/IconButton.h"
 #include "kit/Localize.h"
+#include "kit/MessageBox.h"
 #include "kit/Style.h"
 
 #include <QLabel>
@@ -181,8 +182,7 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& text)
     box.button(QMessageBox::Yes)->setText(L("Yes"));
     box.button(QMessageBox::No)->setText(L("No"));
     box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return runBox(box) == box.button(QMessageBox::Yes);
 }
 
 } // namespace orvik

@@ -1,0 +1,14 @@
+#pragma once
+
+class QAbstractButton;
+class QMessageBox;
+
+namespace orvik {
+
+// Shows a prepared message box modally and returns the button that closed it (null when none did).
+// Every box of the kit, the runtime and the application goes through here. With TINTREL_TEST_BOXES set in
+// the environment, as when the program runs under a test, nothing is shown: one line
+// "BOX|<icon>|<title>|<text>" goes to standard error and the box's Escape button is the answer.
+QAbstractButton* runBox(QMessageBox& box);
+
+} // namespace orvik
