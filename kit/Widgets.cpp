@@ -62,30 +62,21 @@ void LightWindow::finish()
 
 bool LightWindow::inChildHandler() const
 {
-    for (const QObject* o = sender(); o; o = o->parent())
-        if (o->parent() == this)
-            return true;
-    return false;
+    return fromChildOf(sender(), this);
 }
 
 void LightWindow::clearAll()
 {
     // Deleting the child whose click is still being handled would pull the ground from under it.
     Q_ASSERT_X(!inChildHandler(), "LightWindow::clearAll", "a rebuild from a child's handler must be deferred");
-    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
-    delete layout();
+    deleteChildren(*this);
     closeButton = nullptr;
 }
 
 void LightWindow::placeClose()
 {
-    if (!closeButton)
-        return;
-    const double s = scale;
-    const int x = int(width() - 3 * s - 18 * s - closeButton->width());
-    const int y = int(13 * s) - closeButton->height() / 2 + 1;
-    closeButton->move(x, y);
+    if (closeButton)
+        placeLightClose(*closeButton, width(), scale, 1);
 }
 
 void LightWindow::closeClicked()
@@ -112,10 +103,20 @@ void LightWindow::mouseMoveEvent(QMouseEvent* event)
 
 void LightWindow::paintEvent(QPaintEvent*)
 {
+    paintLightFrame(*this, scale);
+}
+
+void LightWindow::resizeEvent(QResizeEvent*)
+{
+    placeClose();
+}
+
+void paintLightFrame(QWidget& window, double scale)
+{
     const double s = scale;
-    QPainter p(this);
+    QPainter p(&window);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(3 * s, 13 * s, width() - 6 * s, height() - 16 * s);
+    const QRectF frame(3 * s, 13 * s, window.width() - 6 * s, window.height() - 16 * s);
     const double radius = 14 * s;
     // A soft dark rim under a crisp outline.
     p.setPen(QPen(QColor(0, 0, 0, 40), 3 * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -126,9 +127,26 @@ void LightWindow::paintEvent(QPaintEvent*)
     p.drawRoundedRect(frame, radius, radius);
 }
 
-void LightWindow::resizeEvent(QResizeEvent*)
+void placeLightClose(QWidget& button, int windowWidth, double scale, int offset)
 {
-    placeClose();
+    const int x = int(windowWidth - 3 * scale - 18 * scale - button.width());
+    const int y = int(13 * scale) + offset - button.height() / 2;
+    button.move(x, y);
+}
+
+bool fromChildOf(const QObject* sender, const QWidget* window)
+{
+    for (const QObject* o = sender; o; o = o->parent())
+        if (o->parent() == window)
+            return true;
+    return false;
+}
+
+void deleteChildren(QWidget& window)
+{
+    while (QWidget* child = window.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    delete window.layout();
 }
 
 void Cell::paintEvent(QPaintEvent*)

@@ -53,6 +53,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
+// The light window's frame: a light rounded rectangle with a soft dark rim and a crisp outline, in units of
+// `scale`. Painted into the whole of `window`.
+void paintLightFrame(QWidget& window, double scale);
+// Puts a light window's close button across the frame's top edge near the right end, `offset` pixels lower.
+void placeLightClose(QWidget& button, int windowWidth, double scale, int offset);
+
+// True when `sender` is `window`'s child or lies below one of them: a handler of such a signal still runs
+// inside that child.
+bool fromChildOf(const QObject* sender, const QWidget* window);
+// Deletes every child widget of the window and its layout at once.
+void deleteChildren(QWidget& window);
+
 // One cell of the camera menu's grid, with one-pixel rules at its right and bottom edges.
 class Cell : public QWidget {
 public:

@@ -41,12 +41,8 @@ void prepareStandardStreams()
         if (isOpen(fd))
             continue;
         closed |= 1 << fd;
-        // The lowest free number is taken, which is fd itself since the lower ones are open by now.
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
+        // open takes the lowest free number: fd itself, since the lower ones are open by now.
+        ::open("/dev/null", O_RDWR);
     }
     g_closedAtStart.store(closed);
 }
