@@ -8,19 +8,13 @@
 
 namespace {
 
-struct EnvGuard {
-    QByteArray name, old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
-    ~EnvGuard() { had ? qputenv(name, old) : qunsetenv(name); }
-};
-
 // Whether another process can take the lock file at once (util-linux flock, non-blocking).
 bool otherProcessCanLock(const QString& path)
 {
     return QProcess::execute("flock", {"-n", path, "true"}) == 0;
 }
 
+// Each case locks in a runtime folder of its own (the program's home is private anyway).
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,7 +24,6 @@ protected:
         qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
     }
 
-    EnvGuard m_xdg{"XDG_RUNTIME_DIR"};
     QTemporaryDir m_dir;
 };
 
