@@ -20,15 +20,16 @@ namespace orvik {
 namespace {
 
 // %1 text, %2 title, %3 box radius, %4 and %5 box padding, %6 box width, %7 drop-down width, %8 arrow side
-// borders, %9 arrow height.
+// borders, %9 arrow height. The arrow is a triangle made of borders; Qt cuts a border's ends on the slant only
+// beside borders it can see, so the side borders are white at alpha 1 rather than transparent.
 constexpr char kPanelStyle[] =
     "QWidget{color:#111;font-family:'Segoe UI';font-size:%1px;}"
     "QLabel#title{font-weight:bold;font-size:%2px;}"
     "QComboBox{background:#fff;border:1px solid #9a9a9a;border-radius:%3px;padding:%4px %5px;min-width:%6px;}"
     "QComboBox:hover{border:1px solid rgb(168,85,247);}"
     "QComboBox::drop-down{border:none;width:%7px;}"
-    "QComboBox::down-arrow{width:0;height:0;border-left:%8px solid transparent;"
-    "border-right:%8px solid transparent;border-top:%9px solid #222;}"
+    "QComboBox::down-arrow{width:0;height:0;border-left:%8px solid rgba(255,255,255,1);"
+    "border-right:%8px solid rgba(255,255,255,1);border-top:%9px solid #222;}"
     "QComboBox QAbstractItemView{background:#fff;color:#111;border:1px solid #9a9a9a;outline:none;"
     "selection-background-color:rgb(168,85,247);selection-color:#fff;}";
 

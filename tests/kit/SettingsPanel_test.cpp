@@ -135,9 +135,12 @@ TEST_F(SettingsPanelTest, RestyleSizesEverythingInTheUnit)
         double unit;
         const char* arrow; // the arrow's side and top borders
     } const cases[] = {
-        {1.5, "border-left:7px solid transparent;border-right:7px solid transparent;border-top:8px solid #222;"},
-        {0.6, "border-left:3px solid transparent;border-right:3px solid transparent;border-top:4px solid #222;"},
-        {0.5, "border-left:3px solid transparent;border-right:3px solid transparent;border-top:4px solid #222;"},
+        {1.5, "border-left:7px solid rgba(255,255,255,1);border-right:7px solid rgba(255,255,255,1);"
+              "border-top:8px solid #222;"},
+        {0.6, "border-left:3px solid rgba(255,255,255,1);border-right:3px solid rgba(255,255,255,1);"
+              "border-top:4px solid #222;"},
+        {0.5, "border-left:3px solid rgba(255,255,255,1);border-right:3px solid rgba(255,255,255,1);"
+              "border-top:4px solid #222;"},
     };
     for (const Case& c : cases) {
         const double x = c.unit;
@@ -176,6 +179,28 @@ TEST_F(SettingsPanelTest, PaintsTheLightFrame)
     EXPECT_TRUE(near(img.pixelColor(close.x() - panel.closeButton->width() / 4, close.y()), orvik::kRed));
     QTest::mouseClick(panel.closeButton, Qt::LeftButton);
     EXPECT_FALSE(panel.isVisible()) << "the close button hides the panel";
+}
+
+TEST_F(SettingsPanelTest, ComboArrowIsATrianglePointingDown)
+{
+    SettingsPanel panel;
+    panel.restyle(1.5);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QImage img = panel.levelBox->grab().toImage();
+    // Dark pixels per row in the drop-down part at the right end of the box.
+    std::vector<int> rows;
+    for (int y = 0; y < img.height(); ++y) {
+        int dark = 0;
+        for (int x = img.width() - int(22 * 1.5); x < img.width(); ++x)
+            dark += qGray(img.pixel(x, y)) < 90;
+        if (dark > 0)
+            rows.push_back(dark);
+    }
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_GE(rows.front(), 12);
+    EXPECT_LE(rows.back(), 4);
+    EXPECT_TRUE(std::is_sorted(rows.rbegin(), rows.rend())) << "narrower towards the tip";
 }
 
 TEST_F(SettingsPanelTest, MoveOptionRowShowsOnlyWhenAskedAndRestylesOnlyWhenItMatters)
