@@ -196,6 +196,13 @@ class Kestrane(Program):
         self.finish(host)
         self.assertEqual(self.settings(root), {"lang": "de", "monitor": 1, "menuSize": 1, "noMoveAsk": False})
 
+    def test_inside_kestrane_its_language_and_own_folder(self):
+        host_root = layout.kestrane(self.dir / "Kestrane", QT, NAME, program=PROGRAM, language="fr")
+        host = self.integrated(host_root, env={"LANG": "de_DE.UTF-8"})
+        host.send({"type": "start", "menuSize": 0})
+        self.finish(host)
+        self.assertEqual(self.settings(host_root / NAME), {"lang": "fr", "monitor": 1, "menuSize": 0, "noMoveAsk": False})
+
     def test_refusal(self):
         text = "Tintrel may not run here:\nno licence."
         for then_close in (False, True):

@@ -1,3 +1,4 @@
+#include "hostlib/RegistryHelper.h"
 #include "kit/MenuWindow.h"
 #include "kit/QuadView.h"
 #include "kit/SettingsPanel.h"
@@ -301,6 +302,33 @@ TEST(ToolRuntime, WireStandalone)
     QTimer::singleShot(600, qApp, [] { QCoreApplication::exit(0); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST(ToolRuntime, MoveOptionOnlyWhileKestraneIsInstalledWithoutThisTool)
+{
+    if (ranInChild(false))
+        return;
+    QTemporaryDir dir;
+    qputenv("TINTREL_REGISTRY_FILE", (dir.path() + "/Registry.json").toLocal8Bit());
+    const QString kestrane = dir.path() + "/Kestrane";
+    QDir().mkpath(kestrane + "/bin");
+    writeFile(kestrane + "/bin/Kestrane", "");
+    ASSERT_TRUE(kestrane::registry::setString("Software\\Kestrane", "InstallPath", kestrane));
+
+    writeFile(settingsFile(), R"({"noMoveAsk": true})");
+    orvik::ToolRuntime runtime(tintrelInfo());
+    Windows w;
+    runtime.wire(&w.shell, w.panel);
+    EXPECT_FALSE(w.panel->moveOptionBox->isHidden());
+    EXPECT_FALSE(w.panel->moveOptionBox->isChecked());
+    w.panel->moveOptionBox->click();
+    EXPECT_FALSE(runtime.noMoveAsk);
+    EXPECT_EQ(readSettings().value("noMoveAsk").toBool(true), false);
+
+    // Once Kestrane holds a copy of the tool, nothing is offered.
+    writeFile(kestrane + "/bin/Tintrel", "");
+    runtime.wire(&w.shell, w.panel);
+    EXPECT_TRUE(w.panel->moveOptionBox->isHidden());
 }
 
 TEST(ToolRuntime, PlacedAfterThreeSecondsThenMovedOnlyByALaterStart)
