@@ -70,6 +70,8 @@ QString Menu::styleSheetFor(double u) const
             .arg(px(2))
             .arg(px(6))
             .arg(px(54));
+    // The arrow is a triangle of borders. Qt cuts a border's ends on the slant only beside borders it can see and
+    // of another colour, so the side borders are black at alpha 1 rather than transparent.
     const int arrow = std::max(3, px(5));
     const QString t2 =
         QStringLiteral(
@@ -83,8 +85,8 @@ QString Menu::styleSheetFor(double u) const
             "padding:%2px %3px;min-width:%5px;}"
             "QComboBox:hover{border:1px solid rgb(168,85,247);}"
             "QComboBox::drop-down{border:none;width:%6px;}"
-            "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid transparent;"
-            "border-right:%7px solid transparent;border-top:%8px solid rgba(255,255,255,230);}"
+            "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid rgba(0,0,0,1);"
+            "border-right:%7px solid rgba(0,0,0,1);border-top:%8px solid rgba(255,255,255,230);}"
             "QComboBox QAbstractItemView{background:#222;color:#eee;border:1px solid rgba(255,255,255,140);outline:0;"
             "selection-background-color:rgb(168,85,247);selection-color:#fff;}"
             "QFrame#sep{background:rgba(255,255,255,90);border:none;}"
