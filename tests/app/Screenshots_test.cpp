@@ -5,17 +5,15 @@
 #include "app/Session.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSets.h"
+#include "app/support/SessionFixture.h"
 #include "kit/IconButton.h"
 #include "kit/SettingsPanel.h"
 #include "kit/Style.h"
-#include "runtime/ToolRuntime.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,30 +30,12 @@ QImage still(int width, int height)
     return image;
 }
 
-class Screenshots : public ::testing::Test {
+class Screenshots : public SessionFixture {
 protected:
-    Screenshots() : runtime(info()) {}
-
-    orvik::ToolInfo info() const
-    {
-        orvik::ToolInfo i;
-        i.name = QStringLiteral("ScreenshotsTest%1").arg(QCoreApplication::applicationPid());
-        i.dataFolder = QDir(orvik::toolRoot()).relativeFilePath(temp.path() + "/LUTs");
-        return i;
-    }
-
     void SetUp() override
     {
-        g_cardSets.clear();
-        session = std::make_unique<Session>(runtime);
+        SessionFixture::SetUp();
         QDir().mkpath(dir());
-    }
-    void TearDown() override
-    {
-        session.reset();
-        QFile::remove(orvik::settingsPath());
-        orvik::g_lang = 0;
-        orvik::g_level = 1;
     }
 
     static QString dir() { return QStringLiteral(TINTREL_BINARY_DIR "/screenshots"); }
@@ -114,10 +94,6 @@ protected:
         }
         menu.rebuild();
     }
-
-    QTemporaryDir temp;
-    orvik::ToolRuntime runtime;
-    std::unique_ptr<Session> session;
 };
 
 // The floating windows painted over the view where they stand on the screen.
