@@ -267,6 +267,8 @@ TEST_F(ToolShellTest, Screenshots)
             shell.placeOnScreen(monitor);
             if (!panel.isVisible())
                 openPanel();
+            panel.setMonitor(monitor);
+            panel.setLanguage(lang);
             shell.placeSettings();
             const QRect area = menu.geometry().united(panel.geometry()).adjusted(-20, -20, 20, 20);
             QImage shot(area.size(), QImage::Format_ARGB32);
