@@ -269,6 +269,7 @@ TEST_F(ToolShellTest, Screenshots)
                 openPanel();
             panel.setMonitor(monitor);
             panel.setLanguage(lang);
+            panel.setMoveOption(monitor == 1, true); // the longest row, on one monitor
             shell.placeSettings();
             const QRect area = menu.geometry().united(panel.geometry()).adjusted(-20, -20, 20, 20);
             QImage shot(area.size(), QImage::Format_ARGB32);
