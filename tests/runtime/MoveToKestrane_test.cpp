@@ -108,21 +108,15 @@ TEST(MoveChild, DISABLED_Offer)
                                    {"pid", QString::number(QCoreApplication::applicationPid())}});
 }
 
-class MoveTest : public ::testing::Test {
+class MoveTest : public testsupport::LayoutTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = QFileInfo(m_dir.path()).canonicalFilePath();
-        m_tool = m_root + "/Tools/Tintrel";
-        m_host = m_root + "/K";
-        qputenv("TINTREL_REGISTRY_FILE", (m_root + "/Registry.json").toLocal8Bit());
-        orvik::setToolInfo(testsupport::tintrelInfo());
+        LayoutTest::SetUp();
         writeFile(m_tool + "/Tintrel.sh", "launcher");
         testsupport::makeKestrane(m_host, orvik::builtQtVersion());
         ASSERT_TRUE(kestrane::registry::setString("Software\\Kestrane", "InstallPath", m_host));
     }
-    void TearDown() override { qunsetenv("TINTREL_REGISTRY_FILE"); }
 
     // Runs offerMove in the standalone copy (or at exe) with the answers and extra environment.
     QJsonObject offer(const QString& answers, QMap<QString, QString> env = {}, QString exe = {})
@@ -149,11 +143,6 @@ protected:
             out.append(b.toObject().value("text").toString());
         return out;
     }
-
-    QTemporaryDir m_dir;
-    QString m_root;
-    QString m_tool;
-    QString m_host;
 };
 
 const QString kOfferText = "Kestrane is installed on this PC:\n%1\n\nMove Tintrel into Kestrane? Tintrel then starts "
