@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -53,6 +54,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
+// The light window's frame: a light rounded rectangle with a soft dark rim and a crisp outline, in units of
+// `scale`. Painted into the whole of `window`.
+void paintLightFrame(QWidget& window, double scale);
+// Puts a light window's close button across the frame's top edge near the right end, `offset` pixels lower.
+void placeLightClose(QWidget& button, int windowWidth, double scale, int offset);
+
+// True when `sender` is `window`'s child or lies below one of them: a handler of such a signal still runs
+// inside that child.
+bool fromChildOf(const QObject* sender, const QWidget* window);
+// Deletes every child widget of the window and its layout at once.
+void deleteChildren(QWidget& window);
+
 // One cell of the camera menu's grid, with one-pixel rules at its right and bottom edges.
 class Cell : public QWidget {
 public:
@@ -77,6 +90,30 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The seek bar of a playback row: a groove with the played part, tick marks and a knob. Clicks and drags seek,
+// the wheel steps frames.
+class Timeline : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    std::function<void(double seconds)> onSeek;
+    std::function<void(int frames)> onStep;
+    double position = 0; // seconds
+    double duration = 0; // seconds
+    double firstTick = 0;
+    double tickStep = 0; // no ticks while 0
+    int wheelAccum = 0;
+
+    // Seeks to the time under widget position x.
+    void seekTo(double x);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // The light modal Yes/No question; No is the default, and Escape or closing the box answers No.
