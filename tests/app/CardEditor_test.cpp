@@ -5,9 +5,11 @@
 #include "kit/IconButton.h"
 #include "kit/Style.h"
 #include "support/Boxes.h"
+#include "support/Buttons.h"
 #include "support/DataFolder.h"
 #include "support/GermanNumbers.h"
 #include "support/OpenEditor.h"
+#include "support/Seed.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,14 +24,6 @@
 
 namespace {
 
-std::vector<CardSet> seedSets()
-{
-    QFile f(QStringLiteral(":/loc/CardSets.seed.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return readCardSets(f.readAll()).value_or(std::vector<CardSet>());
-}
-
 class CardEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,14 +36,7 @@ protected:
     }
     void TearDown() override { orvik::g_lang = 0; }
 
-    QPushButton* button(const QString& text)
-    {
-        for (QPushButton* b : editor.findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
+    QPushButton* button(const QString& text) { return buttonIn(editor, text); }
 
     std::vector<orvik::IconButton*> iconButtons(const QString& tip)
     {

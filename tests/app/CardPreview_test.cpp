@@ -1,5 +1,6 @@
 #include "app/cardsets/CardPreview.h"
 #include "app/cardsets/CardSetFile.h"
+#include "support/Seed.h"
 
 #include <QFile>
 #include <QImage>
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<CardSet> seedSets()
-{
-    QFile f(QStringLiteral(":/loc/CardSets.seed.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return readCardSets(f.readAll()).value_or(std::vector<CardSet>());
-}
 
 QImage render(const CardDef* card, int currentField = -1)
 {

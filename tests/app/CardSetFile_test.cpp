@@ -2,6 +2,7 @@
 #include "kit/Style.h"
 #include "support/Boxes.h"
 #include "support/DataFolder.h"
+#include "support/Seed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,17 +20,6 @@
 namespace {
 
 const char kChildFolder[] = "TINTREL_TEST_CARDSETS_FOLDER";
-
-QByteArray seedBytes()
-{
-    QFile f(QStringLiteral(":/loc/CardSets.seed.json"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::vector<CardSet> seedSets()
-{
-    return readCardSets(seedBytes()).value_or(std::vector<CardSet>());
-}
 
 // The sets as a save writes them: every colour opaque, an invalid one black.
 std::vector<CardSet> asStored(std::vector<CardSet> sets)

@@ -1,6 +1,7 @@
 #include "app/cardsets/CardSetsWindow.h"
 #include "kit/Style.h"
 #include "support/Boxes.h"
+#include "support/Buttons.h"
 #include "support/DataFolder.h"
 
 #include <QListWidget>
@@ -50,14 +51,7 @@ protected:
         return out;
     }
 
-    QPushButton* button(const QString& text)
-    {
-        for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
+    QPushButton* button(const QString& text) { return buttonIn(window, text); }
 
     // The data of each item equals its row.
     bool dataMatchesRows() const
