@@ -37,8 +37,14 @@ function(tintrel_tests folder)
         endif()
         target_compile_definitions(${exe} PRIVATE
             TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        # A program whose tests share something machine-wide (${exe}_LOCK names it) runs them one at a time
+        # with every other program holding the same lock.
+        set(lock)
+        if(DEFINED ${exe}_LOCK)
+            set(lock RESOURCE_LOCK ${${exe}_LOCK})
+        endif()
         gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder} ${lock})
     endforeach()
 endfunction()
 

@@ -1,20 +1,28 @@
 #include "kit/MenuWindow.h"
 
 #include "kit/IconButton.h"
+#include "kit/Locale.h"
 #include "kit/Localize.h"
 #include "kit/Style.h"
 #include "kit/Widgets.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace orvik {
@@ -323,6 +331,163 @@ void MenuWindow::closeEvent(QCloseEvent* e)
     }
     e->accept();
     QCoreApplication::quit();
+}
+
+double TransportMenu::limited(double t) const
+{
+    return std::max(std::min(t, duration()), 0.0);
+}
+
+QHBoxLayout* TransportMenu::buildTransportRow(double u, double width, bool enabled)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(int(4 * u));
+    const auto button = [&](Icon icon, const QString& tip) {
+        IconButton* b = chromeButton(this, icon, IconButton::Style::Plain, int(26 * u), tip);
+        b->setEnabled(enabled);
+        row->addWidget(b);
+        return b;
+    };
+    IconButton* toStart = button(Icon::ToStart, L("To the start"));
+    IconButton* back = button(Icon::StepBack, L("1 frame back (Left arrow)"));
+    playButton = button(Icon::Play, L("Play (Space)"));
+    IconButton* forward = button(Icon::StepForward, L("1 frame forward (Right arrow)"));
+    row->addSpacing(int(4 * u));
+
+    timeline = new Timeline(this);
+    timeline->setFixedSize(int(u * width), int(22 * u));
+    timeline->setCursor(Qt::PointingHandCursor);
+    timeline->setEnabled(enabled);
+    timeline->onSeek = [this](double t) {
+        if (!std::isfinite(t))
+            return;
+        playing = false;
+        position = limited(t);
+        transportMoved();
+    };
+    timeline->onStep = [this](int n) { step(n); };
+    row->addWidget(timeline);
+
+    timeLabel = new QLabel(this);
+    timeLabel->setObjectName("time");
+    row->addWidget(timeLabel);
+
+    connect(toStart, &IconButton::clicked, this, [this] {
+        playing = false;
+        position = 0;
+        transportMoved();
+    });
+    connect(back, &IconButton::clicked, this, [this] { step(-1); });
+    connect(forward, &IconButton::clicked, this, [this] { step(1); });
+    connect(playButton, &IconButton::clicked, this, [this] { togglePlay(); });
+    return row;
+}
+
+void TransportMenu::startPlayClock(std::function<void()> onTick)
+{
+    tickHook = std::move(onTick);
+    playClock = new QTimer(this);
+    playClock->setInterval(15);
+    connect(playClock, &QTimer::timeout, this, [this] { tick(playElapsed.restart()); });
+    playElapsed.start();
+    playClock->start();
+}
+
+void TransportMenu::transportMoved()
+{
+    updateTransport();
+    if (onChanged)
+        onChanged();
+}
+
+void TransportMenu::togglePlay()
+{
+    if (duration() <= 0)
+        return;
+    if (!playing && position >= duration() - 0.000001)
+        position = 0;
+    playing = !playing;
+    updateTransport();
+}
+
+void TransportMenu::step(int frames)
+{
+    if (duration() <= 0)
+        return;
+    playing = false;
+    const double frame = std::round(position * fps());
+    position = limited((frame + frames) / fps());
+    transportMoved();
+}
+
+void TransportMenu::seek(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    position = limited(seconds);
+    transportMoved();
+}
+
+void TransportMenu::tick(qint64 elapsedMs)
+{
+    if (!playing)
+        return;
+    position += elapsedMs / 1000.0;
+    if (position >= duration()) {
+        position = duration();
+        playing = false;
+    }
+    updateTransport();
+    if (tickHook)
+        tickHook();
+}
+
+void TransportMenu::updateTransport()
+{
+    if (timeLabel)
+        timeLabel->setText(QStringLiteral("%1 / %2").arg(fmtTime(position), fmtTime(duration())));
+    if (timeline) {
+        timeline->position = position;
+        timeline->duration = duration();
+        timeline->update();
+    }
+    if (playButton) {
+        playButton->iconKind = playing ? Icon::Pause : Icon::Play;
+        playButton->update();
+        playButton->setToolTip(playing ? L("Pause (Space)") : L("Play (Space)"));
+    }
+}
+
+TransportKeys::TransportKeys(QWidget* view, TransportMenu* menu) : QObject(menu), view(view), menu(menu)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TransportKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !menu || !watched->isWidgetType())
+        return false;
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (window != menu && window != view)
+        return false;
+    // Text, number and choice fields keep their keys.
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+        qobject_cast<const QComboBox*>(focus))
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        menu->step(-1);
+        return true;
+    case Qt::Key_Right:
+        menu->step(1);
+        return true;
+    case Qt::Key_Space:
+        menu->togglePlay();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace orvik

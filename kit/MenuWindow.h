@@ -102,4 +102,59 @@ private:
     std::function<void()> backAction;
 };
 
+// A menu window with a playback row: transport buttons, a seek bar and the time. The subclass gives the length
+// and the frame rate of its material and hears of position changes through onChanged and the tick function.
+class TransportMenu : public MenuWindow {
+public:
+    double position = 0; // seconds, within 0 ... duration()
+    bool playing = false;
+    // Forgotten when the window deletes its children.
+    QPointer<IconButton> playButton;
+    QPointer<Timeline> timeline;
+    QPointer<QLabel> timeLabel;
+    QTimer* playClock = nullptr;
+    QElapsedTimer playElapsed; // since the last tick
+
+    // The length of the material in seconds; 0 or less disables the transport.
+    virtual double duration() const = 0;
+    // Shows position, play state and length in the row.
+    virtual void updateTransport();
+    // Frames per second of the frame steps; positive whenever duration() is.
+    virtual double fps() const = 0;
+
+    // The row for the subclass's build: u is the size unit, width the seek bar's width in units.
+    QHBoxLayout* buildTransportRow(double u, double width, bool enabled);
+    // Starts the 15 ms play clock; onTick runs after every tick.
+    void startPlayClock(std::function<void()> onTick);
+
+    void togglePlay();
+    void step(int frames);
+    // Keeps playing; a target that is not a number changes nothing.
+    void seek(double seconds);
+    // One tick of the play clock, `elapsedMs` after the one before.
+    void tick(qint64 elapsedMs);
+
+private:
+    // t within 0 ... duration(), the upper limit first.
+    double limited(double t) const;
+    // Shows the new position and tells onChanged.
+    void transportMoved();
+
+    std::function<void()> tickHook;
+};
+
+// The arrow keys step one frame and the space bar plays or pauses, in the menu and in a second window (the
+// picture view), unless the focus is in a text, number or choice field. Watches the whole application from its
+// construction; the menu owns it.
+class TransportKeys : public QObject {
+public:
+    TransportKeys(QWidget* view, TransportMenu* menu);
+
+    QWidget* view = nullptr;
+    TransportMenu* menu = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 } // namespace orvik

@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvik {
 
@@ -189,6 +191,75 @@ void CheckBadge::paintEvent(QPaintEvent*)
     };
     const QPointF tick[] = {at(0.27, 0.52), at(0.44, 0.68), at(0.74, 0.34)};
     p.drawPolyline(tick, 3);
+}
+
+void Timeline::seekTo(double x)
+{
+    if (duration <= 0 || !onSeek)
+        return;
+    const double h = height();
+    onSeek(duration * std::clamp((x - 0.3 * h) / (width() - 0.6 * h), 0.0, 1.0));
+}
+
+void Timeline::paintEvent(QPaintEvent*)
+{
+    const double w = width(), h = height();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF groove(0.3 * h, 0.38 * h, w - 0.6 * h, 0.24 * h);
+    const double radius = 0.12 * h;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, isEnabled() ? 45 : 20));
+    p.drawRoundedRect(groove, radius, radius);
+    if (!(duration > 0))
+        return;
+
+    const double end = groove.left() + groove.width() * std::clamp(position / duration, 0.0, 1.0);
+    QColor played = kLilac;
+    played.setAlpha(110);
+    p.setBrush(played);
+    p.drawRoundedRect(QRectF(groove.left(), groove.top(), end - groove.left(), groove.height()), radius, radius);
+
+    if (tickStep > 0) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+        for (int k = 0;; ++k) {
+            const double t = firstTick + k * tickStep;
+            if (t >= duration)
+                break;
+            const double x = groove.left() + groove.width() * t / duration;
+            p.drawLine(QPointF(x, 0.26 * h), QPointF(x, 0.74 * h));
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+
+    p.setPen(QPen(Qt::white, std::max(0.06 * h, 1.0)));
+    p.setBrush(kLilac);
+    p.drawEllipse(QPointF(end, 0.5 * h), 0.26 * h, 0.26 * h);
+}
+
+void Timeline::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        seekTo(event->position().x());
+}
+
+void Timeline::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        seekTo(event->position().x());
+}
+
+void Timeline::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    wheelAccum += event->angleDelta().y();
+    while (std::abs(wheelAccum) >= 120) {
+        const int step = wheelAccum > 0 ? 1 : -1;
+        wheelAccum -= 120 * step;
+        if (onStep)
+            onStep(step);
+    }
 }
 
 bool askYesNo(QWidget* parent, const QString& title, const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -89,6 +90,30 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The seek bar of a playback row: a groove with the played part, tick marks and a knob. Clicks and drags seek,
+// the wheel steps frames.
+class Timeline : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    std::function<void(double seconds)> onSeek;
+    std::function<void(int frames)> onStep;
+    double position = 0; // seconds
+    double duration = 0; // seconds
+    double firstTick = 0;
+    double tickStep = 0; // no ticks while 0
+    int wheelAccum = 0;
+
+    // Seeks to the time under widget position x.
+    void seekTo(double x);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // The light modal Yes/No question; No is the default, and Escape or closing the box answers No.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,13 +34,23 @@ TEST(Channel, ASecondEndOfInputDoesNothing)
     EXPECT_EQ(closedCalls, 1);
 }
 
-TEST(Channel, ARequestAfterTheEndIsAnsweredOnTheNextTurn)
-{
-    auto channel = std::make_unique<orvik::Channel>("Tintrel", "0.6 alpha");
-    if (!channel->connected)
-        GTEST_SKIP() << "needs an open standard input";
-    channel->handleEof();
+// A channel whose host has gone; the answers after the end are queued through its reader's shared state,
+// which exists only with an open standard input.
+class ChannelAfterTheEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        channel = std::make_unique<orvik::Channel>("Tintrel", "0.6 alpha");
+        if (!channel->connected)
+            GTEST_SKIP() << "needs an open standard input";
+        channel->handleEof();
+    }
+    std::unique_ptr<orvik::Channel> channel;
     Answers answers;
+};
+
+TEST_F(ChannelAfterTheEnd, ARequestIsAnsweredOnTheNextTurn)
+{
     EXPECT_EQ(channel->request("still", {}, answers.handler()), 1);
     EXPECT_TRUE(answers.got.empty()) << "not from inside the call";
     QCoreApplication::processEvents();
@@ -47,13 +58,8 @@ TEST(Channel, ARequestAfterTheEndIsAnsweredOnTheNextTurn)
     EXPECT_EQ(answers.got[0], kClosedReply);
 }
 
-TEST(Channel, AnAnswerStillQueuedWhenTheChannelGoesCallsNothing)
+TEST_F(ChannelAfterTheEnd, AnAnswerStillQueuedWhenTheChannelGoesCallsNothing)
 {
-    auto channel = std::make_unique<orvik::Channel>("Tintrel", "0.6 alpha");
-    if (!channel->connected)
-        GTEST_SKIP() << "needs an open standard input";
-    channel->handleEof();
-    Answers answers;
     channel->apply({}, answers.handler());
     channel.reset();
     QCoreApplication::processEvents();
