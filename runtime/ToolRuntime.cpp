@@ -10,6 +10,7 @@
 #include "platform/ProcessArgs.h"
 #include "platform/UiLanguage.h"
 #include "runtime/Channel.h"
+#include "runtime/MoveToKestrane.h"
 #include "runtime/ProgramCopy.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ namespace orvik {
 namespace {
 
 constexpr int kStartWaitMs = 3000;
+constexpr int kMoveOfferDelayMs = 300;
 
 QJsonObject readObject(const QString& path)
 {
@@ -89,6 +91,8 @@ ToolRuntime::ToolRuntime(const ToolInfo& toolInfo) : info(toolInfo)
     g_level = menuSize;
 
     const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--after-move")))
+        afterMove(args, nullptr);
     if (!args.contains(QStringLiteral("--integrated")))
         return;
     channel = std::make_unique<Channel>(info.name, info.version);
@@ -205,8 +209,24 @@ void ToolRuntime::show(ToolShell* toolShell, QWidget* parent)
         });
     } else {
         place();
+        QTimer::singleShot(kMoveOfferDelayMs, &m_context, [this] { offerMoveOnce(); });
     }
     QTimer::singleShot(0, &m_context, [this] { releaseHeld(); });
+}
+
+void ToolRuntime::offerMoveOnce()
+{
+    bool dontAsk = noMoveAsk;
+    if (offerMove(dialogParent, &dontAsk)) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (dontAsk == noMoveAsk)
+        return;
+    noMoveAsk = dontAsk;
+    saveSettings();
+    if (panel)
+        panel->setMoveOption(true, false);
 }
 
 void ToolRuntime::place()
