@@ -70,17 +70,6 @@ int sizeLevel(const QJsonValue& value)
     return std::clamp(value.toInt(1), 0, 2);
 }
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-             Qt::WindowFlags extraFlags = {})
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-    box.button(QMessageBox::Ok)->setText(L("OK"));
-    if (extraFlags)
-        box.setWindowFlags(box.windowFlags() | extraFlags);
-    runBox(box);
-}
-
 } // namespace
 
 ToolRuntime::ToolRuntime(const ToolInfo& toolInfo) : info(toolInfo)
@@ -140,10 +129,10 @@ void ToolRuntime::saveSettings()
     if (saved || warned)
         return;
     warned = true;
-    showBox(dialogParent, QMessageBox::Warning, info.name,
-            L("Could not save:\n%1\nIs the folder write-protected? The change only lasts until the program is "
-              "closed.")
-                .arg(QDir::toNativeSeparators(path)));
+    warn(dialogParent, info.name,
+         L("Could not save:\n%1\nIs the folder write-protected? The change only lasts until the program is "
+           "closed.")
+             .arg(QDir::toNativeSeparators(path)));
 }
 
 QString instanceLockName(const QString& toolName, const QString& root)
@@ -158,9 +147,12 @@ bool ToolRuntime::claimSingleInstance()
     // A lock that cannot be made lets the tool run: better two copies than none.
     if (platform::holdNamedLock(instanceLockName(info.name, toolRoot())) != platform::LockResult::HeldByOther)
         return true;
-    showBox(nullptr, QMessageBox::Information, info.name,
-            L("%1 is already open. Please use the open window or close it first.").arg(info.name),
-            Qt::WindowStaysOnTopHint);
+    QMessageBox box(QMessageBox::Information, info.name,
+                    L("%1 is already open. Please use the open window or close it first.").arg(info.name),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
+    box.button(QMessageBox::Ok)->setText(L("OK"));
+    runBox(box);
     return false;
 }
 
@@ -279,7 +271,7 @@ void ToolRuntime::applyStart(const QJsonObject& start)
 void ToolRuntime::handleRefusal(const QString& text)
 {
     refused = true;
-    showBox(dialogParent, QMessageBox::Warning, info.name, text);
+    warn(dialogParent, info.name, text);
     QCoreApplication::quit();
 }
 

@@ -73,6 +73,13 @@ class Program(unittest.TestCase):
         until(lambda: _locked(path), what=f"the lock {path.name}")
 
 
+def _link(path):
+    try:
+        return os.readlink(path)
+    except FileNotFoundError:
+        return None
+
+
 def _locked(path):
     try:
         fd = os.open(path, os.O_RDWR)
@@ -261,8 +268,8 @@ class StandardStreams(Program):
     def test_closed_output_reaches_no_file(self):
         root = self.root()
         host = self.run_program(root, "--integrated", stdout=False)
-        until(lambda: os.path.exists(f"/proc/{host.pid}/fd/1"), what="a standard output")
-        self.assertEqual(os.readlink(f"/proc/{host.pid}/fd/1"), "/dev/null")
+        # The loader may borrow the free descriptor 1 for a moment before the program's first statement.
+        until(lambda: _link(f"/proc/{host.pid}/fd/1") == "/dev/null", what="standard output on /dev/null")
         host.send({"type": "start", "lang": "fr"})
         host.close_input()
         self.assertEqual(host.wait_exit(), 0)
