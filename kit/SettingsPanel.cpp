@@ -88,22 +88,17 @@ SettingsPanel::SettingsPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
     closeButton->setToolTip(L("Close"));
     connect(closeButton, &IconButton::clicked, this, &QWidget::hide);
 
-    connect(monitorBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (onMonitor)
-            onMonitor(i);
-    });
-    connect(levelBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (onLevel)
-            onLevel(i);
-    });
-    connect(languageBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (onLanguage)
-            onLanguage(i);
-    });
-    connect(moveOptionBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (onMoveOption)
-            onMoveOption(on);
-    });
+    // The hooks are read when the signal comes, so that they can be set after construction.
+    const auto tell = [this](auto* sender, auto signal, auto& hook) {
+        connect(sender, signal, this, [&hook](auto value) {
+            if (hook)
+                hook(value);
+        });
+    };
+    tell(monitorBox, &QComboBox::currentIndexChanged, onMonitor);
+    tell(levelBox, &QComboBox::currentIndexChanged, onLevel);
+    tell(languageBox, &QComboBox::currentIndexChanged, onLanguage);
+    tell(moveOptionBox, &QCheckBox::toggled, onMoveOption);
 }
 
 SettingsPanel::~SettingsPanel() = default;

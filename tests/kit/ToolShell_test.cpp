@@ -84,6 +84,24 @@ TEST_F(ToolShellTest, PlaceOnScreenFillsTheMonitorAndPutsTheMenuTopRight)
     EXPECT_EQ(calls, QStringList()) << "placing calls no hook";
 }
 
+// Windows shown once and moved while hidden keep reporting their old screen unless they are given the new one.
+TEST_F(ToolShellTest, HiddenWindowsTakeTheUnitOfTheMonitorTheyGoTo)
+{
+    shell.placeOnScreen(0);
+    openPanel();
+    menu.hide();
+    panel.hide();
+    view.hide();
+    shell.placeOnScreen(1);
+    EXPECT_EQ(menu.unit, 1.5);
+    EXPECT_EQ(menu.closeButton->width(), 39);
+    EXPECT_EQ(panel.scale, 1.5);
+    EXPECT_EQ(view.geometry(), QRect(1920, 0, 3840, 2160));
+    shell.placeSettings();
+    EXPECT_EQ(panel.screen(), menu.screen());
+    EXPECT_EQ(panel.x(), menu.x() - panel.width() - 15);
+}
+
 TEST_F(ToolShellTest, TheSecondMonitorOnTheUhdScreenHasA39PixelCloseButton)
 {
     shell.placeOnScreen(1);
@@ -249,6 +267,9 @@ TEST_F(ToolShellTest, Screenshots)
             shell.placeOnScreen(monitor);
             if (!panel.isVisible())
                 openPanel();
+            panel.setMonitor(monitor);
+            panel.setLanguage(lang);
+            panel.setMoveOption(monitor == 1, true); // the longest row, on one monitor
             shell.placeSettings();
             const QRect area = menu.geometry().united(panel.geometry()).adjusted(-20, -20, 20, 20);
             QImage shot(area.size(), QImage::Format_ARGB32);
