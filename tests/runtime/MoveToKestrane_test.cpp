@@ -1,4 +1,6 @@
 #include "hostlib/RegistryHelper.h"
+#include "kit/Localize.h"
+#include "kit/Style.h"
 #include "runtime/BuildInfo.h"
 #include "runtime/MoveToKestrane.h"
 #include "tests/platform/support/RunningCopy.h"
@@ -45,6 +47,7 @@ public:
     }
 
     std::function<void()> stopOnAnswer;
+    QString grabPrefix; // when set, each box is saved as grabPrefix + its number + ".png"
     QJsonArray boxes;
 
 private:
@@ -58,6 +61,8 @@ private:
         for (QAbstractButton* button : b->buttons())
             buttons.append(button->text());
         buttons.sort();
+        if (!grabPrefix.isEmpty())
+            b->grab().save(grabPrefix + QString::number(boxes.size()) + ".png");
         boxes.append(QJsonObject{{"icon", int(b->icon())},
                                  {"title", b->windowTitle()},
                                  {"text", b->text()},
@@ -103,21 +108,15 @@ TEST(MoveChild, DISABLED_Offer)
                                    {"pid", QString::number(QCoreApplication::applicationPid())}});
 }
 
-class MoveTest : public ::testing::Test {
+class MoveTest : public testsupport::LayoutTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = QFileInfo(m_dir.path()).canonicalFilePath();
-        m_tool = m_root + "/Tools/Tintrel";
-        m_host = m_root + "/K";
-        qputenv("TINTREL_REGISTRY_FILE", (m_root + "/Registry.json").toLocal8Bit());
-        orvik::setToolInfo(testsupport::tintrelInfo());
+        LayoutTest::SetUp();
         writeFile(m_tool + "/Tintrel.sh", "launcher");
         testsupport::makeKestrane(m_host, orvik::builtQtVersion());
         ASSERT_TRUE(kestrane::registry::setString("Software\\Kestrane", "InstallPath", m_host));
     }
-    void TearDown() override { qunsetenv("TINTREL_REGISTRY_FILE"); }
 
     // Runs offerMove in the standalone copy (or at exe) with the answers and extra environment.
     QJsonObject offer(const QString& answers, QMap<QString, QString> env = {}, QString exe = {})
@@ -144,11 +143,6 @@ protected:
             out.append(b.toObject().value("text").toString());
         return out;
     }
-
-    QTemporaryDir m_dir;
-    QString m_root;
-    QString m_tool;
-    QString m_host;
 };
 
 const QString kOfferText = "Kestrane is installed on this PC:\n%1\n\nMove Tintrel into Kestrane? Tintrel then starts "
@@ -318,6 +312,36 @@ TEST_F(MoveTest, TheHomeFolderIsNeverOfferedForDeletion)
     EXPECT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
     EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), kDoneText}));
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
+}
+
+// The questions in each language, saved for a look at whether their texts fit.
+TEST(MoveBoxes, ShowTheirTextsInEachLanguage)
+{
+    orvik::setToolInfo(testsupport::tintrelInfo());
+    QDir().mkpath(TINTREL_BINARY_DIR "/screenshots");
+    for (int lang = 0; lang < 3; ++lang) {
+        orvik::g_lang = lang;
+        BoxAnswerer answerer({"+check", ""});
+        answerer.grabPrefix = QString(TINTREL_BINARY_DIR "/screenshots/move-%1-").arg(orvik::langCode(lang));
+        bool checked = false;
+        const QString title = orvik::L("Move into Kestrane");
+        const auto answer =
+            orvik::box(nullptr, QMessageBox::Question, title,
+                       orvik::L("Kestrane is installed on this PC:\n%1\n\nMove %2 into Kestrane? %2 then starts from "
+                                "Kestrane's folder and can be opened directly from Kestrane.")
+                           .arg("/opt/Kestrane", "Tintrel"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                       orvik::L("Don't ask again (can be undone in the settings)"), &checked);
+        EXPECT_EQ(answer, QMessageBox::No) << "Escape answers No";
+        EXPECT_TRUE(checked);
+        orvik::box(nullptr, QMessageBox::Warning, title, orvik::L("Kestrane is running. Please close Kestrane first."),
+                   QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
+        ASSERT_EQ(answerer.boxes.size(), 2);
+        const QStringList expected[] = {{"Ja", "Nein"}, {"No", "Yes"}, {"Non", "Oui"}};
+        EXPECT_EQ(answerer.boxes[0].toObject().value("buttons").toString(), expected[lang].join(","));
+        EXPECT_EQ(answerer.boxes[1].toObject().value("default").toString(), orvik::L("Retry"));
+    }
+    orvik::g_lang = 1;
 }
 
 class AfterMoveTest : public MoveTest {
