@@ -328,7 +328,7 @@ void followCallerFolder(const QStringList& args)
 
 int messageLanguage(const QStringList& args)
 {
-    QString folder =
+    const QString folder =
         argumentAfter(args, QStringLiteral("--install-into")).value_or(insideKestrane() ? toolRoot() : QString());
     if (folder.trimmed().isEmpty())
         return 1;
