@@ -14,8 +14,10 @@ QString lightStyle(double s)
         "QSpinBox::up-button,QSpinBox::down-button,QDoubleSpinBox::up-button,QDoubleSpinBox::down-button{"
         "width:0px;border:none;}"
         "QComboBox::drop-down{border:none;width:%6px;}"
-        "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid transparent;border-right:%7px solid "
-        "transparent;border-top:%8px solid #222;}"
+        // A triangle made of borders: Qt cuts a border's ends on the slant only beside borders it can see, so
+        // the side borders are white at alpha 1; fully transparent ones leave a black bar.
+        "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid rgba(255,255,255,1);border-right:%7px solid "
+        "rgba(255,255,255,1);border-top:%8px solid #222;}"
         "QComboBox QAbstractItemView{background:#fff;color:#111;border:1px solid #9a9a9a;outline:0;"
         "selection-background-color:rgb(168,85,247);selection-color:#fff;}"
         "QPushButton{background:#fff;border:1px solid #9a9a9a;border-radius:%3px;padding:%4px %9px;}"

@@ -115,7 +115,8 @@ TEST(LightStyle, FillsEachPlaceholderWithTheTruncatedSize)
     for (const char* part :
          {"font-size:7px;}", "QLabel#title{font-weight:bold;font-size:8px;}", "border-radius:3px;", "padding:1px 3px;}",
           "QComboBox::drop-down{border:none;width:10px;}",
-          "border-left:3px solid transparent;border-right:3px solid transparent;border-top:4px", "padding:1px 6px;}"})
+          "border-left:3px solid rgba(255,255,255,1);border-right:3px solid rgba(255,255,255,1);border-top:4px",
+          "padding:1px 6px;}"})
         EXPECT_TRUE(half.contains(QLatin1String(part))) << part;
     EXPECT_FALSE(half.contains(QLatin1Char('%')));
     const QString one = lightStyle(1.0);
@@ -123,8 +124,8 @@ TEST(LightStyle, FillsEachPlaceholderWithTheTruncatedSize)
     EXPECT_TRUE(one.endsWith(QLatin1String(
         "QHeaderView::section{background:#ececec;border:none;border-bottom:1px solid #c8c8c8;padding:3px 7px;"
         "font-weight:bold;}")));
-    EXPECT_TRUE(one.contains(QLatin1String("border-left:5px solid transparent;border-right:5px solid "
-                                           "transparent;border-top:6px solid #222;}")));
+    EXPECT_TRUE(one.contains(QLatin1String("border-left:5px solid rgba(255,255,255,1);border-right:5px solid "
+                                           "rgba(255,255,255,1);border-top:6px solid #222;}")));
 }
 
 } // namespace
