@@ -28,9 +28,17 @@ Session::Session(orvik::ToolRuntime& runtime)
     wire();
 }
 
-// The program never gets here before it ends; a test that builds several
-// sessions does.
-Session::~Session() = default;
+// The runtime outlives the session: afterwards it must reach neither the windows nor the handlers.
+Session::~Session()
+{
+    runtime.onContext = {};
+    runtime.onHostClosed = {};
+    if (runtime.channel)
+        runtime.channel->onMessage = {};
+    runtime.shell = nullptr;
+    runtime.panel = nullptr;
+    runtime.dialogParent = nullptr;
+}
 
 void Session::loadCards()
 {
@@ -117,8 +125,7 @@ void Session::editCardSet(int index)
     CardEditor& editor = *cardEditor;
     editor.setScreen(menu->screen());
     editor.scale = orvik::U(menu->screen());
-    // An index that names no set opens a new one, so the editor never holds a set
-    // without cards.
+    // An index that names no set opens a new one, so the editor never holds a set without cards.
     const bool existing = index >= 0 && index < int(g_cardSets.size());
     editor.index = existing ? index : -1;
     if (existing) {
