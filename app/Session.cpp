@@ -54,12 +54,9 @@ void Session::wire()
     shell.onViewChanged = [this] { refreshView(); };
     menu->onChanged = shell.onViewChanged;
     menu->onPageChanged = [this] { pageChanged(); };
-    menu->onLevelsEdited = [this] { refreshView(); };
-    menu->onAutoOptions = [this] {
-        measureLevels();
-        refreshView();
-    };
-    view.onQuadChanged = [this](int quad, int) { measureCard(quad); };
+    menu->onLevelsEdited = [this] { levelsEdited(); };
+    menu->onAutoOptions = [this] { autoOptionsChanged(); };
+    view.onQuadChanged = [this](int quad, int boundCorners) { quadChanged(quad, boundCorners); };
     menu->onCardButton = [this](bool select, int card) { cardButton(select, card); };
     menu->onAutoLut = [this] { runAutoLut(); };
 
@@ -147,9 +144,9 @@ void Session::editCardSet(int index)
 
 void Session::remeasure()
 {
-    measureCard(0);
-    measureCard(1);
-    measureLevels();
+    measureMarkedCard(0);
+    measureMarkedCard(1);
+    updatePictureLevels();
     refreshView();
 }
 
@@ -199,10 +196,24 @@ bool Session::confirmClose()
     return menu->confirmUnsavedRows();
 }
 
+void Session::levelsEdited()
+{
+    refreshView();
+}
+
+void Session::autoOptionsChanged()
+{
+    updatePictureLevels();
+    refreshView();
+}
+
+// The workflows still to come: the view refresh, marking and measuring, the Auto-LUT run, saving and applying
+// LUTs, live pictures and results, and the host's context and messages.
 void Session::refreshView() {}
 void Session::pageChanged() {}
-void Session::measureCard(int) {}
-void Session::measureLevels() {}
+void Session::quadChanged(int, int) {}
+void Session::measureMarkedCard(int) {}
+void Session::updatePictureLevels() {}
 void Session::runAutoLut() {}
 void Session::saveLutDialog(int) {}
 void Session::applyLut(int) {}

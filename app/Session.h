@@ -75,8 +75,11 @@ public:
     // Workflows that land with later steps; their hooks are wired already.
     void refreshView();
     void pageChanged();
-    void measureCard(int card);
-    void measureLevels();
+    void levelsEdited();
+    void autoOptionsChanged();
+    void quadChanged(int quad, int boundCorners);
+    void measureMarkedCard(int card);
+    void updatePictureLevels();
     void runAutoLut();
     void saveLutDialog(int row);
     void applyLut(int row);
