@@ -49,6 +49,8 @@ void Session::loadCards()
         parseCardSets(seed.readAll());
 }
 
+// In the start-up's order: the picture hooks, the card sets with their windows, the shell, the runtime (which
+// wraps the language hook set before it), then the hooks of the rows, the live results and the host.
 void Session::wire()
 {
     shell.onViewChanged = [this] { refreshView(); };
