@@ -1,6 +1,6 @@
 // Live frames at 1920×1080: the fast conversions against their plain references (run with one core, e.g.
 // taskset -c 0), and frames per second through the receiver's socket with the sender waiting for each
-// acknowledgement, with the memory in use after 1000 frames.
+// acknowledgement, with the memory in use after 1000 frames: the whole process and what the receiver added.
 
 #include "runtime/Beam.h"
 #include "runtime/BeamNv12.h"
@@ -87,6 +87,14 @@ void BM_ReceiverFrames(benchmark::State& state)
 {
     QTemporaryDir dir;
     qputenv("TINTREL_PIPE_DIR", QFile::encodeName(dir.path()));
+    testsupport::VideoMessage m;
+    m.width = kWidth;
+    m.height = kHeight;
+    m.id = 7;
+    const Bytes message = testsupport::videoMessage(m, frames()[0]);
+    const Bytes ack = testsupport::videoAck(m.id);
+    const double before = residentMib();
+
     testsupport::BeamSender sender(QFile::encodeName(dir.path() + "/bench"));
     orvik::BeamReceiver receiver;
     receiver.start("bench");
@@ -94,12 +102,6 @@ void BM_ReceiverFrames(benchmark::State& state)
         state.SkipWithError("the receiver did not connect");
         return;
     }
-    testsupport::VideoMessage m;
-    m.width = kWidth;
-    m.height = kHeight;
-    m.id = 7;
-    const Bytes message = testsupport::videoMessage(m, frames()[0]);
-    const Bytes ack = testsupport::videoAck(m.id);
     for (auto _ : state) {
         if (!sender.send(message) || sender.receive(ack.size()) != ack) {
             state.SkipWithError("no acknowledgement");
@@ -108,6 +110,7 @@ void BM_ReceiverFrames(benchmark::State& state)
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["resident_MiB"] = residentMib();
+    state.counters["receiver_MiB"] = residentMib() - before; // its thread, buffers and socket
     receiver.stop();
 }
 
