@@ -68,3 +68,26 @@ function(tintrel_benchmarks folder)
         target_link_libraries(bench_${folder}_${base} PRIVATE ${ARGN} benchmark::benchmark_main)
     endforeach()
 endfunction()
+
+# One CTest test per test method of a Python unittest file under tests/ (conversations through the fake host
+# in tests/fakehost, which the tests import). ENV adds entries to the tests' environment.
+function(tintrel_python_tests file)
+    cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    get_filename_component(dir ${file} DIRECTORY)
+    get_filename_component(module ${file} NAME_WE)
+    file(STRINGS ${path} lines REGEX "^class [A-Za-z0-9_]+|^    def test_[A-Za-z0-9_]+")
+    foreach(line ${lines})
+        if(line MATCHES "^class ([A-Za-z0-9_]+)")
+            set(case ${CMAKE_MATCH_1})
+        elseif(line MATCHES "def (test_[A-Za-z0-9_]+)")
+            set(name ${dir}.${case}.${CMAKE_MATCH_1})
+            add_test(NAME ${name}
+                COMMAND ${Python3_EXECUTABLE} -m unittest -v ${module}.${case}.${CMAKE_MATCH_1}
+                WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+            set_tests_properties(${name} PROPERTIES LABELS ${dir} TIMEOUT 120
+                ENVIRONMENT "PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1;${T_ENV}")
+        endif()
+    endforeach()
+endfunction()
