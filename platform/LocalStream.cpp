@@ -36,6 +36,24 @@ bool peerIsThisUser(int fd)
            peer.uid == ::geteuid();
 }
 
+// Moves n bytes through io(done, part), which returns what recv or send return, waiting for events before
+// each part. Nothing moved (the end of the stream), an error, a time-out or the stop event fail.
+template <typename Io> bool transfer(int fd, std::size_t n, short events, const StopEvent& stop, int timeoutMs, Io io)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        if (fd < 0 || waitFdOrStop(fd, events, stop, timeoutMs) != 1)
+            return false;
+        const ssize_t moved = io(done, std::min(n - done, kMaxTransfer));
+        if (moved < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (moved <= 0)
+            return false;
+        done += std::size_t(moved);
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray pipeSocketPath(const QString& name)
@@ -93,40 +111,16 @@ void LocalStream::close()
 
 bool LocalStream::read(void* data, std::size_t n, const StopEvent& stop, int timeoutMs)
 {
-    auto* at = static_cast<char*>(data);
-    while (n > 0) {
-        if (m_fd < 0 || waitFdOrStop(m_fd, POLLIN, stop, timeoutMs) != 1)
-            return false;
-        const ssize_t got = ::recv(m_fd, at, std::min(n, kMaxTransfer), 0);
-        if (got == 0)
-            return false;
-        if (got < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
-            return false;
-        }
-        at += got;
-        n -= std::size_t(got);
-    }
-    return true;
+    auto* bytes = static_cast<char*>(data);
+    return transfer(m_fd, n, POLLIN, stop, timeoutMs,
+                    [&](std::size_t done, std::size_t part) { return ::recv(m_fd, bytes + done, part, 0); });
 }
 
 bool LocalStream::write(const void* data, std::size_t n, const StopEvent& stop, int timeoutMs)
 {
-    const auto* at = static_cast<const char*>(data);
-    while (n > 0) {
-        if (m_fd < 0 || waitFdOrStop(m_fd, POLLOUT, stop, timeoutMs) != 1)
-            return false;
-        const ssize_t sent = ::send(m_fd, at, std::min(n, kMaxTransfer), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
-            return false;
-        }
-        at += sent;
-        n -= std::size_t(sent);
-    }
-    return true;
+    const auto* bytes = static_cast<const char*>(data);
+    return transfer(m_fd, n, POLLOUT, stop, timeoutMs,
+                    [&](std::size_t done, std::size_t part) { return ::send(m_fd, bytes + done, part, MSG_NOSIGNAL); });
 }
 
 } // namespace platform

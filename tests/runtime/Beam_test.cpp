@@ -1,6 +1,7 @@
 #include "runtime/Beam.h"
 
 #include "runtime/support/BeamSender.h"
+#include "tests/support/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <poll.h>
@@ -62,12 +64,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        oldPipeDir = qgetenv("TINTREL_PIPE_DIR");
         qputenv("TINTREL_PIPE_DIR", QFile::encodeName(dir.path()));
     }
-    void TearDown() override { qputenv("TINTREL_PIPE_DIR", oldPipeDir); }
 
     QByteArray socketPath(const char* name) const { return QFile::encodeName(dir.path() + "/" + name); }
+
+    // A sender listening under name, with the receiver started on it and connected.
+    std::unique_ptr<BeamSender> connectedSender(const char* name = "cam1")
+    {
+        auto sender = std::make_unique<BeamSender>(socketPath(name));
+        EXPECT_TRUE(sender->listening());
+        receiver.start(name);
+        EXPECT_TRUE(sender->accept());
+        return sender;
+    }
 
     // The receiver answers messages in order: once a type-4 message is answered, everything sent before it
     // has been handled.
@@ -83,6 +93,20 @@ protected:
     {
         ASSERT_TRUE(sender.send(testsupport::videoMessage(m, payload)));
         ASSERT_EQ(sender.receive(18), testsupport::videoAck(m.id)) << "frame " << m.id;
+    }
+
+    // Sends a frame and waits until the receiver has handled it.
+    void publish(BeamSender& sender, const VideoMessage& m, const Bytes& payload)
+    {
+        sendFrame(sender, m, payload);
+        sync(sender);
+    }
+
+    // Sends an NV12 frame and expects it published with the given sequence number.
+    void expectPublished(BeamSender& sender, const VideoMessage& m, const Bytes& nv12, std::uint64_t seq)
+    {
+        publish(sender, m, nv12);
+        expectLatest(nv12, m.width, m.height, seq);
     }
 
     void expectLatest(const Bytes& nv12, int w, int h, std::uint64_t seq)
@@ -107,26 +131,23 @@ protected:
         return has;
     }
 
+    testsupport::EnvGuard pipeDir{"TINTREL_PIPE_DIR"};
     QTemporaryDir dir;
-    QByteArray oldPipeDir;
     orvik::BeamReceiver receiver;
 };
 
 TEST_F(Beam, FrameIsAcknowledgedWithItsIdTwiceAndPublished)
 {
-    BeamSender sender(socketPath("cam1"));
-    ASSERT_TRUE(sender.listening());
-    receiver.start("cam1");
+    const auto sender = connectedSender();
     EXPECT_TRUE(receiver.running());
-    ASSERT_TRUE(sender.accept());
 
     const Bytes nv12 = pattern(frameBytes(1920, 1080));
     ASSERT_EQ(nv12.size(), 3110400u);
-    ASSERT_TRUE(sender.send(testsupport::videoMessage(frame(1920, 1080, 0x1122334455667788), nv12)));
+    ASSERT_TRUE(sender->send(testsupport::videoMessage(frame(1920, 1080, 0x1122334455667788), nv12)));
     const Bytes expected = {0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
                             0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
-    EXPECT_EQ(sender.receive(18), expected);
-    sync(sender);
+    EXPECT_EQ(sender->receive(18), expected);
+    sync(*sender);
 
     EXPECT_TRUE(receiver.connected());
     EXPECT_EQ(receiver.frames(), 1u);
@@ -135,9 +156,7 @@ TEST_F(Beam, FrameIsAcknowledgedWithItsIdTwiceAndPublished)
 
 TEST_F(Beam, I420IsPublishedWithTheChromaPlanesInterleavedCbFirst)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
 
     for (const int type : {1, 3}) {
         const int w = 1920, h = 1080;
@@ -150,17 +169,14 @@ TEST_F(Beam, I420IsPublishedWithTheChromaPlanesInterleavedCbFirst)
         }
         VideoMessage m = frame(w, h, 10u + unsigned(type), 1);
         m.type = std::uint32_t(type);
-        sendFrame(sender, m, i420);
-        sync(sender);
+        publish(*sender, m, i420);
         expectLatest(nv12, w, h, type == 1 ? 1 : 2);
     }
 }
 
 TEST_F(Beam, BadFramesAreAcknowledgedAndDroppedAndTheConnectionStays)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
 
     struct Case {
         const char* what;
@@ -181,45 +197,38 @@ TEST_F(Beam, BadFramesAreAcknowledgedAndDroppedAndTheConnectionStays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sendFrame(sender, c.m, pattern(c.payload));
+        sendFrame(*sender, c.m, pattern(c.payload));
     }
     const Bytes longer = pattern(frameBytes(4, 2) + 1000); // extra bytes are ignored
     const Bytes good(longer.begin(), longer.begin() + std::ptrdiff_t(frameBytes(4, 2)));
-    sendFrame(sender, frame(4, 2, 9), longer);
-    sync(sender);
+    publish(*sender, frame(4, 2, 9), longer);
     EXPECT_EQ(receiver.frames(), 1u);
     expectLatest(good, 4, 2, 1);
 }
 
 TEST_F(Beam, EmptyFramesAndOtherDataAreSkipped)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
 
     // An empty frame and type 2 get no answer: the first bytes back are the type-4 acknowledgement.
     VideoMessage empty = frame(1920, 1080, 5);
     empty.length = 0;
-    ASSERT_TRUE(sender.send(testsupport::videoMessage(empty, {})));
-    ASSERT_TRUE(sender.send(testsupport::otherMessage(2, 100, 6, 100)));
-    ASSERT_TRUE(sender.send(testsupport::otherMessage(4, 3000, 77, 3000)));
-    EXPECT_EQ(sender.receive(9), testsupport::otherAck(77));
+    ASSERT_TRUE(sender->send(testsupport::videoMessage(empty, {})));
+    ASSERT_TRUE(sender->send(testsupport::otherMessage(2, 100, 6, 100)));
+    ASSERT_TRUE(sender->send(testsupport::otherMessage(4, 3000, 77, 3000)));
+    EXPECT_EQ(sender->receive(9), testsupport::otherAck(77));
     EXPECT_EQ(receiver.frames(), 0u);
     EXPECT_FALSE(hasFrame());
 
     const Bytes good = pattern(frameBytes(2, 2));
-    sendFrame(sender, frame(2, 2, 8), good);
-    sync(sender);
-    expectLatest(good, 2, 2, 1);
+    expectPublished(*sender, frame(2, 2, 8), good, 1);
 }
 
 TEST_F(Beam, ProtocolErrorsCloseTheConnectionAndTheReceiverReconnects)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
     const Bytes first = pattern(frameBytes(2, 2));
-    sendFrame(sender, frame(2, 2, 1), first);
+    sendFrame(*sender, frame(2, 2, 1), first);
 
     VideoMessage negative = frame(2, 2, 2);
     negative.length = -6;
@@ -238,34 +247,30 @@ TEST_F(Beam, ProtocolErrorsCloseTheConnectionAndTheReceiverReconnects)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(sender.send(c.bytes));
+        ASSERT_TRUE(sender->send(c.bytes));
         if (c.senderCloses)
-            sender.dropConnection();
+            sender->dropConnection();
         else
-            EXPECT_TRUE(sender.closedByPeer());
-        ASSERT_TRUE(sender.accept());
-        sync(sender); // the new connection works
+            EXPECT_TRUE(sender->closedByPeer());
+        ASSERT_TRUE(sender->accept());
+        sync(*sender); // the new connection works
         expectLatest(first, 2, 2, 1);
     }
     const Bytes second = pattern(frameBytes(2, 2), 2);
-    sendFrame(sender, frame(2, 2, 5), second);
-    sync(sender);
-    expectLatest(second, 2, 2, 2);
+    expectPublished(*sender, frame(2, 2, 5), second, 2);
 }
 
 TEST_F(Beam, SilenceOfFiveSecondsReopensThePipeAndKeepsTheFrame)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
     const Bytes nv12 = pattern(frameBytes(6, 4));
-    sendFrame(sender, frame(6, 4, 1), nv12);
+    sendFrame(*sender, frame(6, 4, 1), nv12);
 
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_TRUE(sender.closedByPeer(8000));
+    EXPECT_TRUE(sender->closedByPeer(8000));
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4900));
-    ASSERT_TRUE(sender.accept());
-    sync(sender);
+    ASSERT_TRUE(sender->accept());
+    sync(*sender);
     expectLatest(nv12, 6, 4, 1);
 }
 
@@ -275,8 +280,7 @@ TEST_F(Beam, StartWithANewNameEndsTheOldConnectionAndClearsTheFrame)
     BeamSender second(socketPath("cam2"));
     receiver.start("cam1");
     ASSERT_TRUE(first.accept());
-    sendFrame(first, frame(2, 2, 1), pattern(12));
-    sync(first);
+    publish(first, frame(2, 2, 1), pattern(12));
     EXPECT_EQ(receiver.frames(), 1u);
 
     receiver.start("cam2");
@@ -287,25 +291,21 @@ TEST_F(Beam, StartWithANewNameEndsTheOldConnectionAndClearsTheFrame)
 
     ASSERT_TRUE(second.accept());
     const Bytes nv12 = pattern(frameBytes(4, 4), 3);
-    sendFrame(second, frame(4, 4, 2), nv12);
-    sync(second);
-    expectLatest(nv12, 4, 4, 1);
+    expectPublished(second, frame(4, 4, 2), nv12, 1);
 }
 
 TEST_F(Beam, AHugeClaimCostsNoMemoryAndStopEndsAWaitingReadAtOnce)
 {
-    BeamSender sender(socketPath("cam1"));
-    receiver.start("cam1");
-    ASSERT_TRUE(sender.accept());
+    const auto sender = connectedSender();
     const Bytes nv12 = pattern(frameBytes(2, 2));
-    sendFrame(sender, frame(2, 2, 1), nv12);
+    sendFrame(*sender, frame(2, 2, 1), nv12);
 
     VideoMessage huge = frame(1920, 1080, 2);
     huge.length = 0x7FFFFFFF;
     const long peakBefore = peakKib();
-    ASSERT_TRUE(sender.send(testsupport::videoMessage(huge, pattern(16 << 20))));
+    ASSERT_TRUE(sender->send(testsupport::videoMessage(huge, pattern(16 << 20))));
     // Once the send is through, the receiver has read nearly all of it; it waits for the rest.
-    EXPECT_TRUE(sender.receive(1, 300).empty());
+    EXPECT_TRUE(sender->receive(1, 300).empty());
     EXPECT_LT(peakKib() - peakBefore, 256 * 1024) << "KiB";
     EXPECT_TRUE(receiver.connected());
 
@@ -314,7 +314,7 @@ TEST_F(Beam, AHugeClaimCostsNoMemoryAndStopEndsAWaitingReadAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
     EXPECT_FALSE(receiver.running());
     EXPECT_FALSE(receiver.connected());
-    EXPECT_TRUE(sender.closedByPeer());
+    EXPECT_TRUE(sender->closedByPeer());
     expectLatest(nv12, 2, 2, 1);
 }
 
