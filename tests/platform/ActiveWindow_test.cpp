@@ -1,5 +1,7 @@
 #include "platform/ActiveWindow.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,7 +20,7 @@ namespace {
 // A private X server for one test, with DISPLAY pointing at it while the test runs.
 class XServer {
 public:
-    XServer() : m_oldDisplay(qgetenv("DISPLAY"))
+    XServer()
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             return;
@@ -41,7 +43,6 @@ public:
             xcb_disconnect(m_conn);
         m_server.kill();
         m_server.waitForFinished(5000);
-        qputenv("DISPLAY", m_oldDisplay);
     }
 
     bool ok() const { return m_root != XCB_NONE; }
@@ -82,7 +83,7 @@ private:
     }
     void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 
-    QByteArray m_oldDisplay;
+    testsupport::EnvGuard m_display{"DISPLAY"};
     QProcess m_server;
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = XCB_NONE;
@@ -94,11 +95,12 @@ private:
 
 TEST(ActiveWindow, NothingWithoutADisplay)
 {
-    const QByteArray old = qgetenv("DISPLAY");
+    const testsupport::EnvGuard display("DISPLAY");
     qputenv("DISPLAY", ":65000"); // no server there
     EXPECT_EQ(platform::activeWindowExe(), QString());
     EXPECT_FALSE(platform::activateWindow(1));
-    qputenv("DISPLAY", old);
+    qunsetenv("DISPLAY");
+    EXPECT_EQ(platform::activeWindowExe(), QString());
 }
 
 TEST(ActiveWindow, NamesTheExecutableOfTheActiveWindowsProcess)
