@@ -4,4 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
+# Standard output belongs to the host channel, so the note goes to standard error.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: Tintrel starts on a virtual X display (xvfb-run, 1920x1080)." >&2
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" build/app/Tintrel "$@"
+fi
 exec build/app/Tintrel "$@"
