@@ -18,6 +18,24 @@ function(tintrel_library name)
     endif()
 endfunction()
 
+# The script <dir>/<name>.sh that starts the program <dir>/bin/<name>: the tool root's launcher. The bare
+# <name> beside bin is the tool's own folder inside Kestrane, so the launcher needs a name of its own.
+function(tintrel_root_launcher name dir)
+    set(TOOL_NAME ${name})
+    configure_file(${PROJECT_SOURCE_DIR}/runtime/RootLauncher.sh.in ${dir}/${name}.sh @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# Builds a tool program into the standalone layout: <build>/<name>/bin/<name> with <build>/<name>/<name>.sh.
+function(tintrel_program_layout target)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${name}/bin)
+    tintrel_root_launcher(${name} ${PROJECT_BINARY_DIR}/${name})
+endfunction()
+
 # One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
 # Programs that link Qt get a main that sets up a QApplication and a private home.
 function(tintrel_tests folder)
@@ -37,8 +55,14 @@ function(tintrel_tests folder)
         endif()
         target_compile_definitions(${exe} PRIVATE
             TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        # A program whose tests share something machine-wide (${exe}_LOCK names it) runs them one at a time
+        # with every other program holding the same lock.
+        set(lock)
+        if(DEFINED ${exe}_LOCK)
+            set(lock RESOURCE_LOCK ${${exe}_LOCK})
+        endif()
         gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder} ${lock})
     endforeach()
 endfunction()
 

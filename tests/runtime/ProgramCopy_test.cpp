@@ -65,17 +65,8 @@ TEST(ProgramCopyChild, DISABLED_Run)
     testsupport::writeChildReport({{"ok", ok}, {"error", error}});
 }
 
-class ProgramCopyTest : public ::testing::Test {
+class ProgramCopyTest : public testsupport::LayoutTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = QFileInfo(m_dir.path()).canonicalFilePath();
-        m_tool = m_root + "/Tools/Tintrel";
-        m_host = m_root + "/K";
-        orvik::setToolInfo(testsupport::tintrelInfo());
-    }
-
     // A standalone Tintrel with its settings, and a Kestrane of the build's Qt.
     void makeLayouts()
     {
@@ -91,17 +82,10 @@ protected:
     {
         if (exe.isEmpty())
             exe = m_tool + "/bin/Tintrel";
-        return testsupport::runInCopy(exe, "ProgramCopyChild.*",
-                                      {{"TINTREL_CHILD_ACTION", action},
-                                       {"TINTREL_CHILD_ARG", arg},
-                                       {"TINTREL_FAIL_MOVE_AT", failAt},
-                                       {"TINTREL_REGISTRY_FILE", m_root + "/Registry.json"}});
+        return testsupport::runInCopy(
+            exe, "ProgramCopyChild.*",
+            {{"TINTREL_CHILD_ACTION", action}, {"TINTREL_CHILD_ARG", arg}, {"TINTREL_FAIL_MOVE_AT", failAt}});
     }
-
-    QTemporaryDir m_dir;
-    QString m_root;
-    QString m_tool;
-    QString m_host;
 };
 
 TEST(ProgramCopy, QtVersionOfKestrane)

@@ -37,6 +37,21 @@ void makeKestrane(const QString& root, const QString& qtVersion)
         writeFile(root + "/bin/libQt6Core.so." + qtVersion, "Qt core");
 }
 
+void LayoutTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_root = QFileInfo(m_dir.path()).canonicalFilePath();
+    m_tool = m_root + "/Tools/Tintrel";
+    m_host = m_root + "/K";
+    qputenv("TINTREL_REGISTRY_FILE", (m_root + "/Registry.json").toLocal8Bit());
+    orvik::setToolInfo(tintrelInfo());
+}
+
+void LayoutTest::TearDown()
+{
+    qunsetenv("TINTREL_REGISTRY_FILE");
+}
+
 QJsonObject runInCopy(const QString& exe, const QString& testName, const QMap<QString, QString>& env)
 {
     QDir().mkpath(QFileInfo(exe).absolutePath());

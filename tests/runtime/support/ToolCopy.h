@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -28,6 +30,18 @@ orvik::ToolInfo tintrelInfo();
 
 // A folder that looks like a Kestrane installation whose Qt core library has the given version (none when empty).
 void makeKestrane(const QString& root, const QString& qtVersion);
+
+// A private folder for a standalone Tintrel (m_tool) and a Kestrane (m_host), and an empty registry store.
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QTemporaryDir m_dir;
+    QString m_root; // m_dir without links
+    QString m_tool; // m_root + "/Tools/Tintrel"
+    QString m_host; // m_root + "/K"
+};
 
 // Copies this test program to exe (unless a file is there already) and runs its disabled case testName there,
 // with env added to the environment. Returns what the case passed to writeChildReport, or {"failed": output}.
