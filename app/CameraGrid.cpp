@@ -66,11 +66,6 @@ QHBoxLayout* lineWithRoom(QWidget* w, int room)
     return line;
 }
 
-QString fileTip(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 } // namespace
 
 void Menu::buildGrid(QVBoxLayout* content, double u)
@@ -153,7 +148,8 @@ orvik::Cell* Menu::cameraCell(int i, double u)
 
     r.fileLabel = new QLabel(r.busy ? r.busyText : orvik::shortName(r.picturePath), cell);
     r.fileLabel->setObjectName("file");
-    r.fileLabel->setToolTip(r.busy ? r.busyTip : fileTip(r.picturePath));
+    // The full path, as loading the picture shows it.
+    r.fileLabel->setToolTip(r.busy ? r.busyTip : QDir::toNativeSeparators(r.picturePath));
     v->addLayout(lineWithRoom(r.fileLabel, s.small + s.sp2));
 
     r.progressBar = new ProgressBar(cell);
@@ -218,7 +214,6 @@ orvik::Cell* Menu::lutCell(int i, double u)
         line->addStretch();
         v->addLayout(line);
     } else {
-        r.lutLabel->setToolTip(fileTip(r.lutPath));
         v->addWidget(r.lutLabel);
     }
     v->addStretch();

@@ -11,6 +11,18 @@
 
 bool g_quitConfirmed = false;
 
+namespace {
+
+// The template's placeholders filled one at a time, the lowest first.
+QString filled(QString text, std::initializer_list<int> values)
+{
+    for (const int v : values)
+        text = text.arg(v);
+    return text;
+}
+
+} // namespace
+
 bool confirmDiscard(QWidget* parent, const QStringList& names)
 {
     if (g_quitConfirmed)
@@ -56,7 +68,7 @@ QString Menu::title() const
 QString Menu::styleSheetFor(double u) const
 {
     const auto px = [u](double k) { return int(k * u); };
-    const QString t1 =
+    const QString t1 = filled(
         QStringLiteral("QWidget{color:rgba(255,255,255,230);font-family:'Segoe UI';font-size:%1px;}"
                        "QSpinBox,QDoubleSpinBox{background:rgba(0,0,0,90);border:1px solid rgba(255,255,255,140);"
                        "border-radius:%2px;padding:%3px %4px;min-width:%5px;}"
@@ -64,14 +76,12 @@ QString Menu::styleSheetFor(double u) const
                        "QSpinBox::up-button,QSpinBox::down-button,QDoubleSpinBox::up-button,"
                        "QDoubleSpinBox::down-button{width:0px;border:none;}"
                        "QLabel#head{font-weight:bold;}QLabel#cam{font-weight:bold;}"
-                       "QLabel#file{color:rgba(255,255,255,170);}")
-            .arg(px(15))
-            .arg(px(5))
-            .arg(px(2))
-            .arg(px(6))
-            .arg(px(54));
+                       "QLabel#file{color:rgba(255,255,255,170);}"),
+        {px(15), px(5), px(2), px(6), px(54)});
+    // The arrow is a triangle of borders. Qt cuts a border's ends on the slant only beside borders it can see and
+    // of another colour, so the side borders are black at alpha 1 rather than transparent.
     const int arrow = std::max(3, px(5));
-    const QString t2 =
+    const QString t2 = filled(
         QStringLiteral(
             "QPushButton{background:rgba(0,0,0,90);border:1px solid rgba(255,255,255,140);border-radius:%1px;"
             "padding:%2px %3px;}"
@@ -83,20 +93,13 @@ QString Menu::styleSheetFor(double u) const
             "padding:%2px %3px;min-width:%5px;}"
             "QComboBox:hover{border:1px solid rgb(168,85,247);}"
             "QComboBox::drop-down{border:none;width:%6px;}"
-            "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid transparent;"
-            "border-right:%7px solid transparent;border-top:%8px solid rgba(255,255,255,230);}"
+            "QComboBox::down-arrow{width:0;height:0;border-left:%7px solid rgba(0,0,0,1);"
+            "border-right:%7px solid rgba(0,0,0,1);border-top:%8px solid rgba(255,255,255,230);}"
             "QComboBox QAbstractItemView{background:#222;color:#eee;border:1px solid rgba(255,255,255,140);outline:0;"
             "selection-background-color:rgb(168,85,247);selection-color:#fff;}"
             "QFrame#sep{background:rgba(255,255,255,90);border:none;}"
-            "QLabel#warn{color:rgb(248,113,113);}")
-            .arg(px(5))
-            .arg(px(3))
-            .arg(px(10))
-            .arg(px(6))
-            .arg(px(170))
-            .arg(px(20))
-            .arg(arrow)
-            .arg(arrow + 1);
+            "QLabel#warn{color:rgb(248,113,113);}"),
+        {px(5), px(3), px(10), px(6), px(170), px(20), arrow, arrow + 1});
     return t1 + t2;
 }
 

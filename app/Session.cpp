@@ -28,9 +28,17 @@ Session::Session(orvik::ToolRuntime& runtime)
     wire();
 }
 
-// The program never gets here before it ends; a test that builds several
-// sessions does.
-Session::~Session() = default;
+// The runtime outlives the session: afterwards it must reach neither the windows nor the handlers.
+Session::~Session()
+{
+    runtime.onContext = {};
+    runtime.onHostClosed = {};
+    if (runtime.channel)
+        runtime.channel->onMessage = {};
+    runtime.shell = nullptr;
+    runtime.panel = nullptr;
+    runtime.dialogParent = nullptr;
+}
 
 void Session::loadCards()
 {
@@ -41,17 +49,16 @@ void Session::loadCards()
         parseCardSets(seed.readAll());
 }
 
+// In the start-up's order: the picture hooks, the card sets with their windows, the shell, the runtime (which
+// wraps the language hook set before it), then the hooks of the rows, the live results and the host.
 void Session::wire()
 {
     shell.onViewChanged = [this] { refreshView(); };
     menu->onChanged = shell.onViewChanged;
     menu->onPageChanged = [this] { pageChanged(); };
-    menu->onLevelsEdited = [this] { refreshView(); };
-    menu->onAutoOptions = [this] {
-        measureLevels();
-        refreshView();
-    };
-    view.onQuadChanged = [this](int quad, int) { measureCard(quad); };
+    menu->onLevelsEdited = [this] { levelsEdited(); };
+    menu->onAutoOptions = [this] { autoOptionsChanged(); };
+    view.onQuadChanged = [this](int quad, int boundCorners) { quadChanged(quad, boundCorners); };
     menu->onCardButton = [this](bool select, int card) { cardButton(select, card); };
     menu->onAutoLut = [this] { runAutoLut(); };
 
@@ -117,8 +124,7 @@ void Session::editCardSet(int index)
     CardEditor& editor = *cardEditor;
     editor.setScreen(menu->screen());
     editor.scale = orvik::U(menu->screen());
-    // An index that names no set opens a new one, so the editor never holds a set
-    // without cards.
+    // An index that names no set opens a new one, so the editor never holds a set without cards.
     const bool existing = index >= 0 && index < int(g_cardSets.size());
     editor.index = existing ? index : -1;
     if (existing) {
@@ -140,9 +146,9 @@ void Session::editCardSet(int index)
 
 void Session::remeasure()
 {
-    measureCard(0);
-    measureCard(1);
-    measureLevels();
+    measureMarkedCard(0);
+    measureMarkedCard(1);
+    updatePictureLevels();
     refreshView();
 }
 
@@ -192,9 +198,23 @@ bool Session::confirmClose()
     return menu->confirmUnsavedRows();
 }
 
+void Session::levelsEdited()
+{
+    refreshView();
+}
+
+void Session::autoOptionsChanged()
+{
+    updatePictureLevels();
+    refreshView();
+}
+
+// The workflows still to come: marking and measuring, the Auto-LUT run, live pictures and results, and the
+// host's messages.
 void Session::pageChanged() {}
-void Session::measureCard(int) {}
-void Session::measureLevels() {}
+void Session::quadChanged(int, int) {}
+void Session::measureMarkedCard(int) {}
+void Session::updatePictureLevels() {}
 void Session::runAutoLut() {}
 void Session::liveTick() {}
 void Session::resultMode(int, bool) {}

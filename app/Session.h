@@ -22,9 +22,8 @@ class SettingsPanel;
 class ToolRuntime;
 } // namespace orvik
 
-// One run of the program after the runtime stands: the windows, the state the
-// workflows share and the handlers behind every hook. qMain builds one; tests
-// build one to drive a workflow without the program.
+// One run of the program after the runtime stands: the windows, the state the workflows share and the
+// handlers behind every hook. qMain builds one; tests build one to drive a workflow without the program.
 class Session {
 public:
     explicit Session(orvik::ToolRuntime& runtime);
@@ -33,8 +32,7 @@ public:
     Session& operator=(const Session&) = delete;
 
 private:
-    // Clears the kit's focus switch before any window exists, so the
-    // application's buttons take the focus.
+    // Clears the kit's focus switch before any window exists, so the application's buttons take the focus.
     struct FocusableButtons {
         FocusableButtons();
     } focusable;
@@ -77,8 +75,11 @@ public:
     // Workflows that land with later steps; their hooks are wired already.
     void refreshView();
     void pageChanged();
-    void measureCard(int card);
-    void measureLevels();
+    void levelsEdited();
+    void autoOptionsChanged();
+    void quadChanged(int quad, int boundCorners);
+    void measureMarkedCard(int card);
+    void updatePictureLevels();
     void runAutoLut();
     // Bakes the row's LUT and writes it to path; false after a failure the user has been shown.
     bool saveLut(int row, const QString& path);

@@ -2,9 +2,12 @@ include(GoogleTest)
 
 # One library per source folder: every .cpp in the folder belongs to it, so adding a
 # source file needs no edit here. The link list fixes who may call whom.
+# A folder may split off a part with fewer dependencies: ONLY prefix takes just the files whose
+# names start with prefix, EXCEPT prefix leaves them out.
 function(tintrel_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(L "" "ONLY;EXCEPT" "" ${ARGN})
+    tintrel_sources(sources "*.cpp" "${L_ONLY}" "${L_EXCEPT}")
+    tintrel_sources(headers "*.h" "${L_ONLY}" "${L_EXCEPT}")
     if(sources)
         add_library(${name} STATIC ${sources} ${headers})
         set(scope PUBLIC)
@@ -13,8 +16,8 @@ function(tintrel_library name)
         set(scope INTERFACE)
     endif()
     target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
-    if(ARGN)
-        target_link_libraries(${name} ${scope} ${ARGN})
+    if(L_UNPARSED_ARGUMENTS)
+        target_link_libraries(${name} ${scope} ${L_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 
@@ -36,12 +39,25 @@ function(tintrel_program_layout target)
     tintrel_root_launcher(${name} ${PROJECT_BINARY_DIR}/${name})
 endfunction()
 
+# The files of the current source folder matching pattern, narrowed by ONLY/EXCEPT prefixes.
+function(tintrel_sources out pattern only except)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    if(only)
+        list(FILTER found INCLUDE REGEX "/${only}[^/]*$")
+    endif()
+    if(except)
+        list(FILTER found EXCLUDE REGEX "/${except}[^/]*$")
+    endif()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
 # Programs that link Qt get a main that sets up a QApplication and a private home.
+# ONLY and EXCEPT pick test files and support helpers by name prefix, as for tintrel_library.
 function(tintrel_tests folder)
-    cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/support/*.cpp)
+    cmake_parse_arguments(T "QT" "ONLY;EXCEPT" "LIBS" ${ARGN})
+    tintrel_sources(sources "${folder}/*_test.cpp" "${T_ONLY}" "${T_EXCEPT}")
+    tintrel_sources(helpers "${folder}/support/*.cpp" "${T_ONLY}" "${T_EXCEPT}")
     foreach(src ${sources})
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})

@@ -10,6 +10,7 @@
 #include "platform/ProcessArgs.h"
 #include "platform/UiLanguage.h"
 #include "runtime/Channel.h"
+#include "runtime/MoveToKestrane.h"
 #include "runtime/ProgramCopy.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ namespace orvik {
 namespace {
 
 constexpr int kStartWaitMs = 3000;
+constexpr int kMoveOfferDelayMs = 300;
 
 QJsonObject readObject(const QString& path)
 {
@@ -68,17 +70,6 @@ int sizeLevel(const QJsonValue& value)
     return std::clamp(value.toInt(1), 0, 2);
 }
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-             Qt::WindowFlags extraFlags = {})
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-    box.button(QMessageBox::Ok)->setText(L("OK"));
-    if (extraFlags)
-        box.setWindowFlags(box.windowFlags() | extraFlags);
-    runBox(box);
-}
-
 } // namespace
 
 ToolRuntime::ToolRuntime(const ToolInfo& toolInfo) : info(toolInfo)
@@ -89,6 +80,8 @@ ToolRuntime::ToolRuntime(const ToolInfo& toolInfo) : info(toolInfo)
     g_level = menuSize;
 
     const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--after-move")))
+        afterMove(args, nullptr);
     if (!args.contains(QStringLiteral("--integrated")))
         return;
     channel = std::make_unique<Channel>(info.name, info.version);
@@ -136,10 +129,10 @@ void ToolRuntime::saveSettings()
     if (saved || warned)
         return;
     warned = true;
-    showBox(dialogParent, QMessageBox::Warning, info.name,
-            L("Could not save:\n%1\nIs the folder write-protected? The change only lasts until the program is "
-              "closed.")
-                .arg(QDir::toNativeSeparators(path)));
+    warn(dialogParent, info.name,
+         L("Could not save:\n%1\nIs the folder write-protected? The change only lasts until the program is "
+           "closed.")
+             .arg(QDir::toNativeSeparators(path)));
 }
 
 QString instanceLockName(const QString& toolName, const QString& root)
@@ -154,9 +147,12 @@ bool ToolRuntime::claimSingleInstance()
     // A lock that cannot be made lets the tool run: better two copies than none.
     if (platform::holdNamedLock(instanceLockName(info.name, toolRoot())) != platform::LockResult::HeldByOther)
         return true;
-    showBox(nullptr, QMessageBox::Information, info.name,
-            L("%1 is already open. Please use the open window or close it first.").arg(info.name),
-            Qt::WindowStaysOnTopHint);
+    QMessageBox box(QMessageBox::Information, info.name,
+                    L("%1 is already open. Please use the open window or close it first.").arg(info.name),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
+    box.button(QMessageBox::Ok)->setText(L("OK"));
+    runBox(box);
     return false;
 }
 
@@ -205,8 +201,24 @@ void ToolRuntime::show(ToolShell* toolShell, QWidget* parent)
         });
     } else {
         place();
+        QTimer::singleShot(kMoveOfferDelayMs, &m_context, [this] { offerMoveOnce(); });
     }
     QTimer::singleShot(0, &m_context, [this] { releaseHeld(); });
+}
+
+void ToolRuntime::offerMoveOnce()
+{
+    bool dontAsk = noMoveAsk;
+    if (offerMove(dialogParent, &dontAsk)) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (dontAsk == noMoveAsk)
+        return;
+    noMoveAsk = dontAsk;
+    saveSettings();
+    if (panel)
+        panel->setMoveOption(true, false);
 }
 
 void ToolRuntime::place()
@@ -259,7 +271,7 @@ void ToolRuntime::applyStart(const QJsonObject& start)
 void ToolRuntime::handleRefusal(const QString& text)
 {
     refused = true;
-    showBox(dialogParent, QMessageBox::Warning, info.name, text);
+    warn(dialogParent, info.name, text);
     QCoreApplication::quit();
 }
 
@@ -316,7 +328,7 @@ void followCallerFolder(const QStringList& args)
 
 int messageLanguage(const QStringList& args)
 {
-    QString folder =
+    const QString folder =
         argumentAfter(args, QStringLiteral("--install-into")).value_or(insideKestrane() ? toolRoot() : QString());
     if (folder.trimmed().isEmpty())
         return 1;

@@ -59,6 +59,7 @@ public:
 private:
     void handleRefusal(const QString& text);
     void handleHostClosed();
+    void offerMoveOnce();
     // Kestrane's start, refusal and end of input wait, in arrival order, until the windows and hooks exist
     // and the main event loop runs: a box shown during start-up runs a nested loop in which they may arrive.
     void deliver(std::function<void()> event);

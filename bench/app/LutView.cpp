@@ -3,26 +3,15 @@
 // frame. Pointer moves repaint with the overlay unchanged; a pan or zoom step draws it afresh.
 #include "app/LutView.h"
 #include "app/cardsets/CardSetFile.h"
+#include "bench/support/Application.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// benchmark_main owns main(), so the application object is made on first use.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_app_LutView";
-    static char* argv[] = {name, nullptr};
-    static const QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using benchsupport::ensureApplication;
 
 QImage hdPicture()
 {

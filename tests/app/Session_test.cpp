@@ -4,54 +4,29 @@
 #include "app/cardsets/CardSets.h"
 #include "app/cardsets/CardSetsWindow.h"
 #include "app/support/Boxes.h"
+#include "app/support/SessionFixture.h"
 #include "kit/IconButton.h"
 #include "kit/SettingsPanel.h"
 #include "kit/Style.h"
-#include "runtime/ToolRuntime.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A session over a runtime of its own: its settings file is named after the test process and its data folder
-// lies in a temporary folder, so no case sees another's files.
-class SessionTest : public ::testing::Test {
+class SessionTest : public SessionFixture {
 protected:
-    SessionTest() : runtime(info()) {}
-
-    orvik::ToolInfo info() const
-    {
-        orvik::ToolInfo i;
-        i.name = QStringLiteral("SessionTest%1").arg(QCoreApplication::applicationPid());
-        i.version = "0.6 alpha";
-        i.dataFolder = QDir(orvik::toolRoot()).relativeFilePath(temp.path() + "/LUTs");
-        return i;
-    }
-
     void SetUp() override
     {
-        g_quitConfirmed = false;
-        g_cardSets.clear();
-        session = std::make_unique<Session>(runtime);
+        SessionFixture::SetUp();
         orvik::g_lang = 1;
         session->menu->rebuild();
-    }
-    void TearDown() override
-    {
-        session.reset();
-        QFile::remove(orvik::settingsPath());
-        g_quitConfirmed = false;
-        orvik::g_lang = 0;
-        orvik::g_level = 1;
     }
 
     // The tool on the monitor with this many lines, as the runtime shows it.
@@ -63,10 +38,6 @@ protected:
                 session->shell.placeOnScreen(i);
         ASSERT_EQ(session->view.geometry().height(), height);
     }
-
-    QTemporaryDir temp;
-    orvik::ToolRuntime runtime;
-    std::unique_ptr<Session> session;
 };
 
 TEST_F(SessionTest, WithoutACardSetFileTheBuiltInSetsAreUsed)

@@ -75,6 +75,13 @@ class Program(unittest.TestCase):
         until(lambda: _locked(path), what=f"the lock {path.name}")
 
 
+def _link(path):
+    try:
+        return os.readlink(path)
+    except FileNotFoundError:
+        return None
+
+
 def _locked(path):
     try:
         fd = os.open(path, os.O_RDWR)
@@ -222,12 +229,36 @@ class Kestrane(Program):
         self.finish(host)
         self.assertEqual(boxes(host), [])
 
+    def test_after_move_waits_for_the_old_process(self):
+        old = subprocess.Popen(["sleep", "600"])
+        self.addCleanup(old.wait)
+        self.addCleanup(old.kill)
+        host = self.run_program(self.root(), "--integrated", "--after-move", str(old.pid))
+        with self.assertRaises(AssertionError):
+            host.next(timeout=0.5)
+        old.kill()
+        old.wait()
+        self.assertEqual(host.next()["type"], "hello")
+        self.finish(host)
+
     def test_host_closes_its_read_end(self):
         host = self.integrated(self.root())
         host.close_output()
         host.send({"type": "start", "lang": "en"})
         host.close_input()
         self.assertEqual(host.wait_exit(), 0)
+
+
+class Standalone(Program):
+    def test_offers_the_move_while_kestrane_is_installed(self):
+        host_root = layout.kestrane(self.dir / "Kestrane", QT, NAME)
+        layout.registry(self.registry, host_root)
+        host = self.run_program(self.root())
+        until(lambda: boxes(host), what="the move offer")
+        offer = tr("Kestrane is installed on this PC:\n%1\n\nMove %2 into Kestrane? %2 then starts from Kestrane's "
+                   "folder and can be opened directly from Kestrane.", 1)
+        offer = offer.replace("%1", str(host_root)).replace("%2", NAME).replace("\n", "\\n")
+        self.assertEqual(boxes(host), [f"BOX|question|{tr('Move into Kestrane', 1)}|{offer}"])
 
 
 class StandardStreams(Program):
@@ -239,8 +270,8 @@ class StandardStreams(Program):
     def test_closed_output_reaches_no_file(self):
         root = self.root()
         host = self.run_program(root, "--integrated", stdout=False)
-        until(lambda: os.path.exists(f"/proc/{host.pid}/fd/1"), what="a standard output")
-        self.assertEqual(os.readlink(f"/proc/{host.pid}/fd/1"), "/dev/null")
+        # The loader may borrow the free descriptor 1 for a moment before the program's first statement.
+        until(lambda: _link(f"/proc/{host.pid}/fd/1") == "/dev/null", what="standard output on /dev/null")
         host.send({"type": "start", "lang": "fr"})
         host.close_input()
         self.assertEqual(host.wait_exit(), 0)

@@ -23,9 +23,12 @@ def launcher(root, name):
     return Path(root) / f"{name}.sh"
 
 
+_LAUNCHER = Path(__file__).resolve().parents[2] / "runtime" / "RootLauncher.sh.in"
+
+
 def _write_launcher(root, name):
     path = launcher(root, name)
-    path.write_text(f'#!/bin/sh\nexec "$(dirname "$0")/bin/{name}" "$@"\n')
+    path.write_text(_LAUNCHER.read_text("utf-8").replace("@TOOL_NAME@", name), "utf-8")
     os.chmod(path, 0o755)
 
 

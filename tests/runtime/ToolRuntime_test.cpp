@@ -6,6 +6,7 @@
 #include "kit/ToolShell.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
+#include "tests/runtime/support/ToolCopy.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,16 +30,6 @@
 namespace {
 
 const char kChildVariable[] = "TINTREL_RUNTIME_CASE";
-
-orvik::ToolInfo tintrelInfo()
-{
-    orvik::ToolInfo info;
-    info.name = "Tintrel";
-    info.version = "0.6 alpha";
-    info.dataFolder = "LUTs";
-    info.mergeFiles = {"CardSets.json:cardSets"};
-    return info;
-}
 
 // Every case that makes a runtime runs in a copy of this program in a fresh folder, its tool root, so that
 // the settings file and the instance lock belong to the case alone; "--integrated" gives it a channel. True in
@@ -145,13 +136,6 @@ QString settingsFile()
     return QCoreApplication::applicationDirPath() + "/Tintrel.json";
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QJsonObject readSettings()
 {
     QFile f(settingsFile());
@@ -186,7 +170,7 @@ TEST(ToolRuntime, SettingsEdgeList)
 {
     if (ranInChild(false))
         return;
-    orvik::ToolRuntime runtime(tintrelInfo());
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     const struct {
         const char* file; // null: no file
         int lang, monitor, menuSize;
@@ -205,8 +189,9 @@ TEST(ToolRuntime, SettingsEdgeList)
     };
     for (const auto& c : cases) {
         QFile::remove(settingsFile());
-        if (c.file)
-            writeFile(settingsFile(), c.file);
+        if (c.file) {
+            ASSERT_TRUE(testsupport::writeFile(settingsFile(), c.file));
+        }
         runtime.loadSettings();
         const std::string what = c.file ? c.file : "(no file)";
         EXPECT_EQ(runtime.lang, c.lang) << what;
@@ -226,8 +211,8 @@ TEST(ToolRuntime, SaveKeepsUnknownKeysAndWarnsOncePerRun)
 {
     if (ranInChild(false))
         return;
-    writeFile(settingsFile(), R"({"lang": "de", "planted": {"a": [1, 2]}, "monitor": 2})");
-    orvik::ToolRuntime runtime(tintrelInfo());
+    ASSERT_TRUE(testsupport::writeFile(settingsFile(), R"({"lang": "de", "planted": {"a": [1, 2]}, "monitor": 2})"));
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     EXPECT_EQ(orvik::g_lang, 0);
     runtime.lang = 2;
     runtime.menuSize = 0;
@@ -260,8 +245,8 @@ TEST(ToolRuntime, WireStandalone)
 {
     if (ranInChild(false))
         return;
-    writeFile(settingsFile(), R"({"lang": "en", "monitor": 2, "menuSize": 0, "other": 5})");
-    orvik::ToolRuntime runtime(tintrelInfo());
+    ASSERT_TRUE(testsupport::writeFile(settingsFile(), R"({"lang": "en", "monitor": 2, "menuSize": 0, "other": 5})"));
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     Windows w;
     int appLanguage = -1;
     w.panel->onLanguage = [&](int lang) {
@@ -311,12 +296,11 @@ TEST(ToolRuntime, MoveOptionOnlyWhileKestraneIsInstalledWithoutThisTool)
     QTemporaryDir dir;
     qputenv("TINTREL_REGISTRY_FILE", (dir.path() + "/Registry.json").toLocal8Bit());
     const QString kestrane = dir.path() + "/Kestrane";
-    QDir().mkpath(kestrane + "/bin");
-    writeFile(kestrane + "/bin/Kestrane", "");
+    testsupport::makeKestrane(kestrane, "");
     ASSERT_TRUE(kestrane::registry::setString("Software\\Kestrane", "InstallPath", kestrane));
 
-    writeFile(settingsFile(), R"({"noMoveAsk": true})");
-    orvik::ToolRuntime runtime(tintrelInfo());
+    ASSERT_TRUE(testsupport::writeFile(settingsFile(), R"({"noMoveAsk": true})"));
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     Windows w;
     runtime.wire(&w.shell, w.panel);
     EXPECT_FALSE(w.panel->moveOptionBox->isHidden());
@@ -326,7 +310,7 @@ TEST(ToolRuntime, MoveOptionOnlyWhileKestraneIsInstalledWithoutThisTool)
     EXPECT_EQ(readSettings().value("noMoveAsk").toBool(true), false);
 
     // Once Kestrane holds a copy of the tool, nothing is offered.
-    writeFile(kestrane + "/bin/Tintrel", "");
+    ASSERT_TRUE(testsupport::writeFile(kestrane + "/bin/Tintrel", ""));
     runtime.wire(&w.shell, w.panel);
     EXPECT_TRUE(w.panel->moveOptionBox->isHidden());
 }
@@ -335,9 +319,9 @@ TEST(ToolRuntime, PlacedAfterThreeSecondsThenMovedOnlyByALaterStart)
 {
     if (ranInChild(true))
         return;
-    writeFile(settingsFile(), R"({"lang": "en", "monitor": 2, "menuSize": 0})");
+    ASSERT_TRUE(testsupport::writeFile(settingsFile(), R"({"lang": "en", "monitor": 2, "menuSize": 0})"));
     HostPipe host;
-    orvik::ToolRuntime runtime(tintrelInfo());
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     ASSERT_TRUE(runtime.channel != nullptr);
     Windows w;
     runtime.wire(&w.shell, w.panel);
@@ -380,7 +364,7 @@ TEST(ToolRuntime, StartInANestedLoopBeforeShowWaitsForTheWindows)
     if (ranInChild(true))
         return;
     HostPipe host;
-    orvik::ToolRuntime runtime(tintrelInfo());
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     ASSERT_TRUE(runtime.channel != nullptr);
 
     // A box during start-up runs a nested loop in which the start message arrives.
@@ -419,7 +403,7 @@ TEST(ToolRuntime, RefusalThenEndOfInputQuitsOnceWithoutAsking)
     if (ranInChild(true))
         return;
     HostPipe host;
-    orvik::ToolRuntime runtime(tintrelInfo());
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     ASSERT_TRUE(runtime.channel != nullptr);
     host.send(R"({"type": "refuse", "text": "Not licensed."})"
               "\n");
@@ -444,7 +428,7 @@ TEST(ToolRuntime, EndOfInputQuitsUnlessTheHookHoldsTheTool)
     if (ranInChild(true))
         return;
     HostPipe host;
-    orvik::ToolRuntime runtime(tintrelInfo());
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
     ASSERT_TRUE(runtime.channel != nullptr);
     host.close();
     Windows w;
