@@ -13,20 +13,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 
 namespace {
 
-QImage hdPicture()
+// A camera's 1080p picture stands in as noise: every pixel falls in another LUT cell.
+QImage noisePicture()
 {
     QImage image(1920, 1080, QImage::Format_RGBX64);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(0, 65535);
     for (int y = 0; y < image.height(); ++y) {
         auto* px = reinterpret_cast<quint16*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, px += 4) {
-            px[0] = quint16(x * 34);
-            px[1] = quint16(y * 60);
-            px[2] = 0x8000;
-            px[3] = 0xffff;
-        }
+        for (int i = 0; i < image.width() * 4; ++i)
+            px[i] = quint16(value(rng));
     }
     return image;
 }
@@ -46,7 +46,7 @@ struct Bench {
         runtime = std::make_unique<orvik::ToolRuntime>(info);
         session = std::make_unique<Session>(*runtime);
         Row& r = session->menu->rows[0];
-        r.source = hdPicture();
+        r.source = noisePicture();
         r.display = r.source.convertToFormat(QImage::Format_RGB32);
         r.lut = tintrel::bake(nullptr, tintrel::Adjust{110, 0.2, 0.1}, 33);
         session->menu->shown = {{0, true}};

@@ -3,10 +3,11 @@
 //   answer <text>      queues the answer to the next modal dialog: the text of a message box's button, or the
 //                      path a file dialog chooses; empty presses Escape. Unanswered dialogs get Escape too.
 //   click apply <row>  clicks the apply button of a camera row of the menu.
-// Every message box shown goes to standard error as "BOX|<icon>|<title>|<text>" (line feeds as "\n"), every
-// file dialog as "DIALOG|<title>|<proposed file>". TINTREL_TEST_BOXES must not be set.
+// Every message box shown goes to standard error as runBox describes it to tests, every file dialog as
+// "DIALOG|<title>|<proposed file>". TINTREL_TEST_BOXES must not be set.
 #include "app/QMain.h"
 #include "kit/IconButton.h"
+#include "kit/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,26 +22,9 @@ namespace {
 
 void report(const QString& line)
 {
-    const QByteArray bytes = (QString(line).replace('\n', "\\n") + '\n').toUtf8();
+    const QByteArray bytes = (line + '\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
-}
-
-const char* iconName(QMessageBox::Icon icon)
-{
-    switch (icon) {
-    case QMessageBox::Information:
-        return "information";
-    case QMessageBox::Warning:
-        return "warning";
-    case QMessageBox::Critical:
-        return "critical";
-    case QMessageBox::Question:
-        return "question";
-    case QMessageBox::NoIcon:
-        break;
-    }
-    return "none";
 }
 
 class Driver : public QObject {
@@ -101,8 +85,7 @@ private:
         modal->setProperty("driven", true);
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            report(QStringLiteral("BOX|%1|%2|%3")
-                       .arg(QLatin1String(iconName(box->icon())), box->windowTitle(), box->text()));
+            report(orvik::boxLine(*box));
             QAbstractButton* button = box->escapeButton();
             for (QAbstractButton* b : box->buttons())
                 if (!answer.isEmpty() && b->text() == answer)
