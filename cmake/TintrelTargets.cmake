@@ -19,15 +19,16 @@ function(tintrel_library name)
 endfunction()
 
 # One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
-# Programs that link Qt get a main that sets up a QApplication and a private home.
+# Programs that link Qt get a main that sets up a QApplication and a private home. HELPERS adds test helpers
+# of another folder.
 function(tintrel_tests folder)
-    cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT" "" "LIBS;HELPERS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/support/*.cpp)
     foreach(src ${sources})
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})
-        add_executable(${exe} ${src} ${helpers})
+        add_executable(${exe} ${src} ${helpers} ${T_HELPERS})
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
         if(T_QT)
