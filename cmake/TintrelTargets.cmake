@@ -2,9 +2,12 @@ include(GoogleTest)
 
 # One library per source folder: every .cpp in the folder belongs to it, so adding a
 # source file needs no edit here. The link list fixes who may call whom.
+# A folder may split off a part with fewer dependencies: ONLY prefix takes just the files whose
+# names start with prefix, EXCEPT prefix leaves them out.
 function(tintrel_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(L "" "ONLY;EXCEPT" "" ${ARGN})
+    tintrel_sources(sources "*.cpp" "${L_ONLY}" "${L_EXCEPT}")
+    tintrel_sources(headers "*.h" "${L_ONLY}" "${L_EXCEPT}")
     if(sources)
         add_library(${name} STATIC ${sources} ${headers})
         set(scope PUBLIC)
@@ -13,18 +16,49 @@ function(tintrel_library name)
         set(scope INTERFACE)
     endif()
     target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
-    if(ARGN)
-        target_link_libraries(${name} ${scope} ${ARGN})
+    if(L_UNPARSED_ARGUMENTS)
+        target_link_libraries(${name} ${scope} ${L_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 
+# The script <dir>/<name>.sh that starts the program <dir>/bin/<name>: the tool root's launcher. The bare
+# <name> beside bin is the tool's own folder inside Kestrane, so the launcher needs a name of its own.
+function(tintrel_root_launcher name dir)
+    set(TOOL_NAME ${name})
+    configure_file(${PROJECT_SOURCE_DIR}/runtime/RootLauncher.sh.in ${dir}/${name}.sh @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# Builds a tool program into the standalone layout: <build>/<name>/bin/<name> with <build>/<name>/<name>.sh.
+function(tintrel_program_layout target)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${name}/bin)
+    tintrel_root_launcher(${name} ${PROJECT_BINARY_DIR}/${name})
+endfunction()
+
+# The files of the current source folder matching pattern, narrowed by ONLY/EXCEPT prefixes.
+function(tintrel_sources out pattern only except)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    if(only)
+        list(FILTER found INCLUDE REGEX "/${only}[^/]*$")
+    endif()
+    if(except)
+        list(FILTER found EXCLUDE REGEX "/${except}[^/]*$")
+    endif()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
-# Programs that link Qt get a main that sets up a QApplication and a private home. HELPERS adds test helpers
-# of another folder.
+# Programs that link Qt get a main that sets up a QApplication and a private home.
+# ONLY and EXCEPT pick test files and support helpers by name prefix, as for tintrel_library; HELPERS adds test
+# helpers of another folder.
 function(tintrel_tests folder)
-    cmake_parse_arguments(T "QT" "" "LIBS;HELPERS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/support/*.cpp)
+    cmake_parse_arguments(T "QT" "ONLY;EXCEPT" "LIBS;HELPERS" ${ARGN})
+    tintrel_sources(sources "${folder}/*_test.cpp" "${T_ONLY}" "${T_EXCEPT}")
+    tintrel_sources(helpers "${folder}/support/*.cpp" "${T_ONLY}" "${T_EXCEPT}")
     foreach(src ${sources})
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})
@@ -38,8 +72,14 @@ function(tintrel_tests folder)
         endif()
         target_compile_definitions(${exe} PRIVATE
             TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        # A program whose tests share something machine-wide (${exe}_LOCK names it) runs them one at a time
+        # with every other program holding the same lock.
+        set(lock)
+        if(DEFINED ${exe}_LOCK)
+            set(lock RESOURCE_LOCK ${${exe}_LOCK})
+        endif()
         gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder} ${lock})
     endforeach()
 endfunction()
 

@@ -7,6 +7,11 @@ QString executableFileName(const QString& baseName)
     return baseName;
 }
 
+QString rootLauncherFileName(const QString& baseName)
+{
+    return baseName + QStringLiteral(".sh");
+}
+
 Qt::CaseSensitivity fileNameCase()
 {
     return Qt::CaseSensitive;

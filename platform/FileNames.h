@@ -8,6 +8,10 @@ namespace platform {
 // (no ".exe"), for the tool and the host alike.
 QString executableFileName(const QString& baseName);
 
+// The file name of the script in a tool's root folder that starts its program from "bin". It must differ
+// from the tool's own folder beside it, which carries the bare name.
+QString rootLauncherFileName(const QString& baseName);
+
 // How this platform's file system compares file names: case-sensitively on Linux.
 Qt::CaseSensitivity fileNameCase();
 

@@ -27,15 +27,19 @@ QString below(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// The executable of the program named baseName in root's "bin" folder.
+const QString kKestrane = QStringLiteral("Kestrane");
+
+} // namespace
+
 QString binFile(const QString& root, const QString& baseName)
 {
     return below(below(root, QStringLiteral("bin")), platform::executableFileName(baseName));
 }
 
-const QString kKestrane = QStringLiteral("Kestrane");
-
-} // namespace
+QString rootLauncher(const QString& root)
+{
+    return below(root, platform::rootLauncherFileName(g_info.name));
+}
 
 void setToolInfo(const ToolInfo& info)
 {

@@ -42,6 +42,11 @@ QString kestraneRoot();
 // running inside Kestrane, else nothing; the result has forward slashes.
 QString expandRoot(const QString& text, const QString& root);
 
+// The program named baseName in root's "bin" folder.
+QString binFile(const QString& root, const QString& baseName);
+// The script in root that starts the tool's program from root's "bin" folder.
+QString rootLauncher(const QString& root);
+
 // Path rules of the runtime and install code.
 // Trimmed, forward slashes, "." and ".." resolved, no doubled or trailing separators.
 QString clean(const QString& path);

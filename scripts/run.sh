@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and starts Tintrel.
+# Installs what is missing, builds in Release and starts Tintrel with the given arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-if [ -x build/app/Tintrel ]; then
-    exec build/app/Tintrel "$@"
+# Standard output belongs to the host channel, so the note goes to standard error.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: Tintrel starts on a virtual X display (xvfb-run, 1920x1080)." >&2
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" build/app/Tintrel "$@"
 fi
-# Until the program itself is built, show what the engine does: its benchmarks.
-for b in build/bench/bench_*; do
-    [ -x "$b" ] && "$b"
-done
+exec build/app/Tintrel "$@"

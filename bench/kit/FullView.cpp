@@ -1,26 +1,15 @@
 // Paint time of the picture view with a 3840 x 2160 16-bit picture: the repaint on every pointer move while
 // marking must stay well under a 60 Hz frame.
+#include "bench/support/Application.h"
 #include "kit/QuadView.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// benchmark_main owns main(), so the application object is made on first use.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_kit_FullView";
-    static char* argv[] = {name, nullptr};
-    static const QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using benchsupport::ensureApplication;
 
 QImage uhdPicture(quint16 shade)
 {

@@ -31,6 +31,12 @@ Listening:  a thread drains standard output into host.lines (raw bytes, without 
 Ending:     wait_exit(timeout) returns the exit code (negative: the signal). close(), also on leaving the
             with block, kills the own child by its pid when it still runs and removes host.dir.
 Every failure raises AssertionError carrying the transcript of both directions and the standard error.
+
+fakehost.layout builds the folders the program finds on a computer: standalone(root, program, name) (the program
+in root/bin with its launcher), kestrane(root, qt, name, program=None, language=None) (bin/Kestrane, the Qt core
+library's versioned file name, Kestrane.json; with program, the tool inside it), kestrane_settings(folder, lang)
+and registry(path, root) (a registry store naming root as Kestrane's install folder; pass path as
+TINTREL_REGISTRY_FILE). fakehost.waiting.until(predicate) waits for a state the program shows outside its output.
 """
 
 from .host import Host

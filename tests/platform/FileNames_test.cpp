@@ -10,6 +10,13 @@ TEST(FileNames, ExecutablesHaveNoSuffix)
     EXPECT_EQ(platform::executableFileName("Tintrel"), QString("Tintrel"));
 }
 
+// The launcher lies in the tool root beside the own folder of the same base name: it must not clash with it.
+TEST(FileNames, RootLauncherDiffersFromTheOwnFolder)
+{
+    EXPECT_EQ(platform::rootLauncherFileName("Tintrel"), QString("Tintrel.sh"));
+    EXPECT_NE(platform::rootLauncherFileName("Tintrel"), platform::executableFileName("Tintrel"));
+}
+
 TEST(FileNames, BackslashesBecomeSlashes)
 {
     const struct {

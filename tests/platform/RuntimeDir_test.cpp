@@ -1,5 +1,7 @@
 #include "platform/RuntimeDir.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,12 +12,7 @@
 
 namespace {
 
-struct EnvGuard {
-    QByteArray name, old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
-    ~EnvGuard() { had ? qputenv(name, old) : qunsetenv(name); }
-};
+using testsupport::EnvGuard;
 
 TEST(RuntimeDir, TakesXdgRuntimeDirWhenItIsAnAbsoluteFolder)
 {

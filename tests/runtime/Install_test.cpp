@@ -1,30 +1,19 @@
 #include "hostlib/RegistryHelper.h"
 #include "runtime/Install.h"
 #include "tests/platform/support/RunningCopy.h"
+#include "tests/runtime/support/ToolCopy.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const char kReportVariable[] = "TINTREL_LAYOUT_REPORT";
-const char kDeleteSelfVariable[] = "TINTREL_LAYOUT_DELETE_SELF";
+using testsupport::tintrelInfo;
 
-orvik::ToolInfo tintrelInfo()
-{
-    orvik::ToolInfo info;
-    info.name = "Tintrel";
-    info.version = "0.6 alpha";
-    info.dataFolder = "LUTs";
-    info.mergeFiles = {"CardSets.json:cardSets"};
-    return info;
-}
+const char kDeleteSelfVariable[] = "TINTREL_LAYOUT_DELETE_SELF";
 
 void touch(const QString& path)
 {
@@ -222,43 +211,22 @@ TEST_F(InstallTest, DataDirIsEmptyWithoutADataFolder)
     EXPECT_EQ(orvik::dataDir(), QString());
 }
 
-// Runs only inside a copy of this program placed in a tool layout (see LocationsOfEachLayout): writes the
-// locations it finds there into the file that kReportVariable names.
+// Runs only inside a copy of this program placed in a tool layout (see LocationsOfEachLayout): reports the
+// locations it finds there.
 TEST(InstallLayoutChild, DISABLED_ReportLocations)
 {
-    const QString report = qEnvironmentVariable(kReportVariable);
-    ASSERT_FALSE(report.isEmpty());
     orvik::setToolInfo(tintrelInfo());
     if (qEnvironmentVariableIsSet(kDeleteSelfVariable)) {
         ASSERT_TRUE(QFile::remove(orvik::exeFile()));
     }
-    const QJsonObject found{
-        {"exeFile", orvik::exeFile()},   {"exeDir", orvik::exeDir()},
-        {"toolRoot", orvik::toolRoot()}, {"insideKestrane", orvik::insideKestrane()},
-        {"dataDir", orvik::dataDir()},   {"settingsPath", orvik::settingsPath()},
-        {"ownDir", orvik::ownDir()},     {"expanded", orvik::expandRoot("%KestraneRoot%/LUTs/a.cube", "")}};
-    QFile f(report);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(found).toJson());
-}
-
-// Copies this test program to exe, runs the reporting case there, and returns what it found.
-QJsonObject locationsSeenFrom(const QString& exe, const QString& reportFile, bool deleteSelf)
-{
-    QDir().mkpath(QFileInfo(exe).absolutePath());
-    if (!QFile::copy(QCoreApplication::applicationFilePath(), exe))
-        return {};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kReportVariable, reportFile);
-    if (deleteSelf)
-        env.insert(kDeleteSelfVariable, "1");
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(exe, {"--gtest_also_run_disabled_tests", "--gtest_filter=InstallLayoutChild.*"});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return {{"failed", QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())}};
-    QFile f(reportFile);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    testsupport::writeChildReport({{"exeFile", orvik::exeFile()},
+                                   {"exeDir", orvik::exeDir()},
+                                   {"toolRoot", orvik::toolRoot()},
+                                   {"insideKestrane", orvik::insideKestrane()},
+                                   {"dataDir", orvik::dataDir()},
+                                   {"settingsPath", orvik::settingsPath()},
+                                   {"ownDir", orvik::ownDir()},
+                                   {"expanded", orvik::expandRoot("%KestraneRoot%/LUTs/a.cube", "")}});
 }
 
 TEST_F(InstallTest, LocationsOfEachLayout)
@@ -284,9 +252,11 @@ TEST_F(InstallTest, LocationsOfEachLayout)
         {"standalone, program deleted while running", t + "/Gone/Tintrel/bin/Tintrel", true, t + "/Gone/Tintrel", false,
          t + "/Gone/Tintrel/Tintrel.json", t + "/Gone/Tintrel", "/LUTs/a.cube"},
     };
-    int n = 0;
     for (const auto& c : cases) {
-        const QJsonObject found = locationsSeenFrom(c.exe, t + QString("/report%1.json").arg(++n), c.deleteSelf);
+        QMap<QString, QString> env;
+        if (c.deleteSelf)
+            env.insert(kDeleteSelfVariable, "1");
+        const QJsonObject found = testsupport::runInCopy(c.exe, "InstallLayoutChild.*", env);
         ASSERT_FALSE(found.isEmpty() || found.contains("failed")) << c.layout << "\n"
                                                                   << found.value("failed").toString().toStdString();
         EXPECT_EQ(found.value("exeFile").toString(), c.exe) << c.layout;

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,29 @@ void isolateHome(const QString& home)
     QFile::setPermissions(home + "/.runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A copy of a test program that the move into Kestrane restarts: it tells the test how it was started, in the
+// file that TINTREL_AFTER_MOVE_REPORT names, and runs no test.
+bool isRestartAfterMove(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--after-move")
+            return true;
+    }
+    return false;
+}
+
+int reportRestart(int argc, char** argv)
+{
+    QJsonArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QFile report(qEnvironmentVariable("TINTREL_AFTER_MOVE_REPORT"));
+    if (!report.open(QIODevice::WriteOnly))
+        return 2;
+    report.write(QJsonDocument(QJsonObject{{"arguments", arguments}, {"workingFolder", QDir::currentPath()}}).toJson());
+    return 0;
+}
+
 } // namespace
 
 namespace testsupport {
@@ -46,6 +72,8 @@ QString homeDir()
 
 int main(int argc, char** argv)
 {
+    if (isRestartAfterMove(argc, argv))
+        return reportRestart(argc, argv);
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

@@ -1,0 +1,227 @@
+#include "app/Session.h"
+
+#include "app/Menu.h"
+#include "app/cardsets/CardEditor.h"
+#include "app/cardsets/CardSetFile.h"
+#include "app/cardsets/CardSets.h"
+#include "app/cardsets/CardSetsWindow.h"
+#include "kit/IconButton.h"
+#include "kit/Localize.h"
+#include "kit/SettingsPanel.h"
+#include "kit/Style.h"
+#include "runtime/Channel.h"
+#include "runtime/ToolRuntime.h"
+
+#include <QFile>
+#include <QScreen>
+#include <algorithm>
+
+Session::FocusableButtons::FocusableButtons()
+{
+    orvik::IconButton::s_noFocus = false;
+}
+
+Session::Session(orvik::ToolRuntime& runtime)
+    : runtime(runtime), menu(std::make_unique<Menu>()), panel(std::make_unique<orvik::SettingsPanel>()),
+      shell(&view, menu.get(), panel.get())
+{
+    wire();
+}
+
+// The runtime outlives the session: afterwards it must reach neither the windows nor the handlers.
+Session::~Session()
+{
+    runtime.onContext = {};
+    runtime.onHostClosed = {};
+    if (runtime.channel)
+        runtime.channel->onMessage = {};
+    runtime.shell = nullptr;
+    runtime.panel = nullptr;
+    runtime.dialogParent = nullptr;
+}
+
+void Session::loadCards()
+{
+    if (loadCardSets() || !g_cardSets.empty())
+        return;
+    QFile seed(QStringLiteral(":/loc/CardSets.seed.json"));
+    if (seed.open(QIODevice::ReadOnly))
+        parseCardSets(seed.readAll());
+}
+
+// In the start-up's order: the picture hooks, the card sets with their windows, the shell, the runtime (which
+// wraps the language hook set before it), then the hooks of the rows, the live results and the host.
+void Session::wire()
+{
+    shell.onViewChanged = [this] { refreshView(); };
+    menu->onChanged = shell.onViewChanged;
+    menu->onPageChanged = [this] { pageChanged(); };
+    menu->onLevelsEdited = [this] { levelsEdited(); };
+    menu->onAutoOptions = [this] { autoOptionsChanged(); };
+    view.onQuadChanged = [this](int quad, int boundCorners) { quadChanged(quad, boundCorners); };
+    menu->onCardButton = [this](bool select, int card) { cardButton(select, card); };
+    menu->onAutoLut = [this] { runAutoLut(); };
+
+    loadCards();
+    cardSetsWindow = std::make_unique<CardSetsWindow>();
+    cardEditor = std::make_unique<CardEditor>();
+    menu->onCardSets = [this] { toggleCardSets(); };
+    cardSetsWindow->onEdit = [this](int index) { editCardSet(index); };
+    cardSetsWindow->onChanged = [this] { cardSetsChanged(); };
+    cardEditor->onSaved = [this] { cardSetSaved(); };
+
+    shell.wire();
+    view.onMinimized = [this](bool minimized) { this->minimized(minimized); };
+    panel->onLanguage = [this](int lang) { language(lang); };
+    runtime.wire(&shell, panel.get()); // wraps the language hook
+
+    view.onClose = [this] { return confirmClose(); };
+    runtime.onHostClosed = [this] { return confirmClose(); };
+    menu->onSaveLut = [this](int row) { saveLutDialog(row); };
+    menu->onApplyLut = [this](int row) { applyLut(row); };
+    QObject::connect(&liveTimer, &QTimer::timeout, [this] { liveTick(); });
+    menu->onResultMode = [this](int row, bool live) { resultMode(row, live); };
+    menu->onLink = [this](int row, int partner, bool on) { link(row, partner, on); };
+    menu->onTakePicture = [this](int row) { takePicture(row); };
+    if (runtime.channel)
+        runtime.channel->onMessage = [this](const QJsonObject& message) { hostMessage(message); };
+    runtime.onContext = [this](const QJsonObject& context) { hostContext(context); };
+}
+
+void Session::cardButton(bool select, int card)
+{
+    view.marking = select;
+    view.current = card;
+    view.update();
+}
+
+void Session::toggleCardSets()
+{
+    CardSetsWindow& list = *cardSetsWindow;
+    if (list.isVisible()) {
+        list.hide();
+        return;
+    }
+    const double u = orvik::U(menu->screen());
+    list.setScreen(menu->screen());
+    list.open(u);
+    // Left of the menu, else right of it, never outside the view.
+    const int gap = int(10 * u);
+    const QRect m = menu->frameGeometry();
+    const QRect v = view.geometry();
+    int x = m.left() - list.width() - gap;
+    if (x < v.left())
+        x = m.right() + gap;
+    x = std::max(std::min(x, v.right() - list.width()), v.left());
+    const int y = std::max(std::min(m.top(), v.bottom() - list.height()), v.top());
+    list.move(x, y);
+    list.show();
+    list.raise();
+}
+
+void Session::editCardSet(int index)
+{
+    CardEditor& editor = *cardEditor;
+    editor.setScreen(menu->screen());
+    editor.scale = orvik::U(menu->screen());
+    // An index that names no set opens a new one, so the editor never holds a set without cards.
+    const bool existing = index >= 0 && index < int(g_cardSets.size());
+    editor.index = existing ? index : -1;
+    if (existing) {
+        editor.set = g_cardSets[index];
+    } else {
+        editor.set = CardSet{};
+        editor.set.name = orvik::L("New card set");
+        editor.set.cards = {newCard(orvik::L("Card %1").arg(1))};
+    }
+    if (editor.set.uid == 0)
+        editor.set.uid = ++g_cardSetUid;
+    editor.currentCard = 0;
+    editor.currentField = -1;
+    editor.rebuild();
+    editor.move(view.geometry().center() - QPoint(editor.width() / 2, editor.height() / 2));
+    editor.show();
+    editor.raise();
+}
+
+void Session::remeasure()
+{
+    measureMarkedCard(0);
+    measureMarkedCard(1);
+    updatePictureLevels();
+    refreshView();
+}
+
+void Session::cardSetsChanged()
+{
+    menu->rebuild();
+    if (menu->autoRow >= 0)
+        remeasure();
+}
+
+void Session::cardSetSaved()
+{
+    cardSetsWindow->fill(cardSetsWindow->selectedRow);
+    menu->rebuild();
+    if (menu->autoRow >= 0)
+        remeasure();
+}
+
+void Session::minimized(bool minimized)
+{
+    if (minimized) {
+        menu->hide();
+        panel->hide();
+        cardSetsWindow->hide();
+        cardEditor->hide();
+        return;
+    }
+    menu->show();
+    menu->raise();
+}
+
+void Session::language(int lang)
+{
+    orvik::g_lang = lang;
+    menu->rebuild();
+    if (cardEditor->isVisible())
+        cardEditor->rebuild();
+    if (cardSetsWindow->isVisible()) {
+        const int row = cardSetsWindow->selectedRow;
+        cardSetsWindow->open(cardSetsWindow->scale);
+        cardSetsWindow->fill(row);
+    }
+}
+
+bool Session::confirmClose()
+{
+    return menu->confirmUnsavedRows();
+}
+
+void Session::levelsEdited()
+{
+    refreshView();
+}
+
+void Session::autoOptionsChanged()
+{
+    updatePictureLevels();
+    refreshView();
+}
+
+// The workflows still to come: the view refresh, marking and measuring, the Auto-LUT run, saving and applying
+// LUTs, live pictures and results, and the host's context and messages.
+void Session::refreshView() {}
+void Session::pageChanged() {}
+void Session::quadChanged(int, int) {}
+void Session::measureMarkedCard(int) {}
+void Session::updatePictureLevels() {}
+void Session::runAutoLut() {}
+void Session::saveLutDialog(int) {}
+void Session::applyLut(int) {}
+void Session::liveTick() {}
+void Session::resultMode(int, bool) {}
+void Session::link(int, int, bool) {}
+void Session::takePicture(int) {}
+void Session::hostMessage(const QJsonObject&) {}
+void Session::hostContext(const QJsonObject&) {}
