@@ -242,6 +242,49 @@ TEST_F(AutoLutRoad, ARunWithoutMeasurementsSaysSoAndChangesNothing)
     EXPECT_TRUE(menu().rows[0].autoKey.isEmpty());
 }
 
+TEST_F(AutoLutRoad, ARotated3840WideStillIsMeasuredAtFullResolution)
+{
+    // What the camera delivers upside down, at full resolution; the row shows it turned and scaled to 1920.
+    const CardSet& set = g_cardSets[1];
+    const auto twice = [](const tintrel::Quad& q) {
+        tintrel::Quad out;
+        for (int i = 0; i < 4; ++i)
+            out[i] = {q[i].x * 2, q[i].y * 2};
+        return out;
+    };
+    const QImage upright =
+        scene::render(QSize(3840, 2160), 0.25, {{&set.cards[0], twice(kGrey)}, {&set.cards[1], twice(kColour)}},
+                      set.zoom, scene::tintedCamera);
+    const QString file = temp.filePath("still.png");
+    ASSERT_TRUE(upright.mirrored(true, true).save(file));
+    Row& row = menu().rows[0];
+    row.picturePath = file;
+    row.rotated = true;
+    row.source = upright.scaled(1920, 1080, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    row.display = row.source.convertToFormat(QImage::Format_RGB32);
+
+    openPage(0, 2);
+    ASSERT_EQ(session->measureImage.size(), QSize(3840, 2160));
+    EXPECT_EQ(session->measureImage.pixelColor(0, 0), upright.pixelColor(0, 0));
+    markBoth();
+    ASSERT_TRUE(session->cardMeasured[0]);
+    ASSERT_TRUE(session->cardMeasured[1]);
+    EXPECT_EQ(session->view.orient[0], 2);
+    const std::vector<scene::Rgb> truth = scene::fieldColours(set.cards[0], set.zoom);
+    for (size_t j = 0; j < truth.size(); ++j) {
+        const scene::Rgb seen = scene::tintedCamera(truth[j]);
+        EXPECT_NEAR(session->cardMeasures[0].fields[j].r, seen[0], 0.001) << j;
+    }
+
+    // Another card set on the open page keeps the loaded picture; leaving the page drops it.
+    combo("-")->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(session->measureImage.isNull());
+    menu().exitAuto(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(session->measureImage.isNull());
+}
+
 TEST_F(AutoLutRoad, MatchToARowFittedWithTheSameSet)
 {
     openPage(1, 2);

@@ -1,5 +1,6 @@
 #include "app/Menu.h"
 #include "app/support/Boxes.h"
+#include "app/support/Seed.h"
 #include "kit/IconButton.h"
 #include "kit/Style.h"
 #include <QMessageBox>
@@ -76,6 +77,9 @@ TEST_F(MenuTest, AutoLutPageKeepsTheRowsLutAndGivesItBackOnBack)
     row.changed = true;
     row.lutGeneration = 5;
     menu.lift = 7;
+    g_cardSets = seedSets(); // the chosen set must exist, or the page drops the choice
+    for (CardSet& s : g_cardSets)
+        s.uid = ++g_cardSetUid;
     menu.cardSetChoice = 2;
 
     menu.enterAuto(2);
