@@ -192,20 +192,14 @@ void Menu::addLevelGrid(QVBoxLayout* page, double u)
     page->addLayout(grid);
     updLevels();
     // Connected only now: building the page is no edit.
-    connect(liftSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        levelsByHand = true;
-        lift = v;
-        updLevels();
-        if (onLevelsEdited)
-            onLevelsEdited();
-    });
-    connect(gainSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        levelsByHand = true;
-        gain = v;
-        updLevels();
-        if (onLevelsEdited)
-            onLevelsEdited();
-    });
+    for (const auto& [spin, level] : {std::pair{liftSpin, &Menu::lift}, std::pair{gainSpin, &Menu::gain}})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, level](double v) {
+            levelsByHand = true;
+            this->*level = v;
+            updLevels();
+            if (onLevelsEdited)
+                onLevelsEdited();
+        });
 }
 
 void Menu::addCardRows(QVBoxLayout* page, double u)

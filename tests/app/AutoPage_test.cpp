@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         orvik::g_lang = 1;
-        g_cardSets = seedSets();
-        for (CardSet& s : g_cardSets)
-            s.uid = ++g_cardSetUid;
+        useSeedSets();
         menu.autoRow = 0;
         choose(2); // the English seed set
     }
@@ -406,9 +404,7 @@ TEST_F(AutoPageTest, TargetListOffersRowsFittedWithTheSetOnTheirPicture)
     EXPECT_EQ(menu.refRow, -1);
     EXPECT_FALSE(combo("Card")->isEnabled());
 
-    g_cardSets = seedSets();
-    for (CardSet& s : g_cardSets)
-        s.uid = ++g_cardSetUid;
+    useSeedSets();
     choose(2);
     other.autoCardSet = menu.cardSetUid;
     EXPECT_TRUE(menu.refUsable(1));

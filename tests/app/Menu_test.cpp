@@ -77,9 +77,7 @@ TEST_F(MenuTest, AutoLutPageKeepsTheRowsLutAndGivesItBackOnBack)
     row.changed = true;
     row.lutGeneration = 5;
     menu.lift = 7;
-    g_cardSets = seedSets(); // the chosen set must exist, or the page drops the choice
-    for (CardSet& s : g_cardSets)
-        s.uid = ++g_cardSetUid;
+    useSeedSets(); // the chosen set must exist, or the page drops the choice
     menu.cardSetChoice = 2;
 
     menu.enterAuto(2);
