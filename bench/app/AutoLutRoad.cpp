@@ -1,7 +1,7 @@
 // The Auto-LUT road's two waits in a session, each beside the engine call at its heart, on a 1920 x 1080 still of
 // the built-in set's two cards: (a) from the last corner of the second card until the card is measured and the
-// levels, badges and warnings are shown, against measureCard alone; (b) from the Auto-LUT button until the result
-// panel is shown, against fitAutoLut alone.
+// levels, badges, warnings and the lift and gain preview are shown, against measureCard alone; (b) from the Auto-LUT
+// button until the result panel is shown, against fitAutoLut alone.
 #include "app/Menu.h"
 #include "app/Session.h"
 #include "app/autolut/CardMeasuring.h"
@@ -97,6 +97,7 @@ void BM_LastCorner(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         r.unbind(1, 3);
+        r.session.autoCacheKey.clear(); // the new levels bring a new preview
         state.ResumeTiming();
         r.bind(1, 3, kColour[3]);
         QCoreApplication::processEvents(); // the menu's re-fit
