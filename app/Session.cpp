@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/Menu.h"
+#include "app/autolut/ResultPanel.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSetFile.h"
 #include "app/cardsets/CardSets.h"
@@ -23,7 +24,7 @@ Session::FocusableButtons::FocusableButtons()
 
 Session::Session(orvik::ToolRuntime& runtime)
     : runtime(runtime), menu(std::make_unique<Menu>()), panel(std::make_unique<orvik::SettingsPanel>()),
-      shell(&view, menu.get(), panel.get())
+      shell(&view, menu.get(), panel.get()), resultPanel(std::make_unique<ResultPanel>())
 {
     wire();
 }
@@ -61,6 +62,8 @@ void Session::wire()
     view.onQuadChanged = [this](int quad, int boundCorners) { quadChanged(quad, boundCorners); };
     menu->onCardButton = [this](bool select, int card) { cardButton(select, card); };
     menu->onAutoLut = [this] { runAutoLut(); };
+    resultPanel->onBack = [this] { resultBack(); };
+    resultPanel->onUse = [this] { useResult(); };
 
     loadCards();
     cardSetsWindow = std::make_unique<CardSetsWindow>();
@@ -200,22 +203,18 @@ bool Session::confirmClose()
 
 void Session::levelsEdited()
 {
+    dropFitPreview();
     refreshView();
 }
 
 void Session::autoOptionsChanged()
 {
+    dropFitPreview();
     updatePictureLevels();
     refreshView();
 }
 
-// The workflows still to come: marking and measuring, the Auto-LUT run, live pictures and results, and the
-// host's messages.
-void Session::pageChanged() {}
-void Session::quadChanged(int, int) {}
-void Session::measureMarkedCard(int) {}
-void Session::updatePictureLevels() {}
-void Session::runAutoLut() {}
+// The workflows still to come: live pictures and results, and the host's messages.
 void Session::liveTick() {}
 void Session::resultMode(int, bool) {}
 void Session::link(int, int, bool) {}

@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         orvik::g_lang = 1;
-        g_cardSets = seedSets();
-        for (CardSet& s : g_cardSets)
-            s.uid = ++g_cardSetUid;
+        useSeedSets();
         editor.onSaved = [this] { ++saved; };
     }
     void TearDown() override { orvik::g_lang = 0; }
