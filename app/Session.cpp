@@ -127,21 +127,7 @@ void Session::editCardSet(int index)
     CardEditor& editor = *cardEditor;
     editor.setScreen(menu->screen());
     editor.scale = orvik::U(menu->screen());
-    // An index that names no set opens a new one, so the editor never holds a set without cards.
-    const bool existing = index >= 0 && index < int(g_cardSets.size());
-    editor.index = existing ? index : -1;
-    if (existing) {
-        editor.set = g_cardSets[index];
-    } else {
-        editor.set = CardSet{};
-        editor.set.name = orvik::L("New card set");
-        editor.set.cards = {newCard(orvik::L("Card %1").arg(1))};
-    }
-    if (editor.set.uid == 0)
-        editor.set.uid = ++g_cardSetUid;
-    editor.currentCard = 0;
-    editor.currentField = -1;
-    editor.rebuild();
+    editor.open(index);
     editor.move(view.geometry().center() - QPoint(editor.width() / 2, editor.height() / 2));
     editor.show();
     editor.raise();
