@@ -6,6 +6,7 @@
 #include "app/luts/LutFiles.h"
 #include "engine/AutoLut.h"
 #include "kit/IconButton.h"
+#include "support/Buttons.h"
 #include "support/CardScene.h"
 #include "support/Workflow.h"
 
@@ -46,23 +47,9 @@ const QPoint kSquare[4] = {{780, 360}, {1140, 360}, {1140, 720}, {780, 720}};
 
 class AutoLutEndToEnd : public WorkflowTest {
 protected:
-    QPushButton* menuButton(const QString& text)
-    {
-        for (QPushButton* b : menu().findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
+    QPushButton* menuButton(const QString& text) { return buttonIn(menu(), text); }
 
-    QComboBox* combo(const QString& first)
-    {
-        for (QComboBox* c : menu().findChildren<QComboBox*>())
-            if (c->count() > 0 && c->itemText(0) == first)
-                return c;
-        ADD_FAILURE() << "no combo starting with " << first.toStdString();
-        return nullptr;
-    }
+    QComboBox* combo(const QString& first) { return comboIn(menu(), first); }
 
     // Drags the new quad's corners onto the card's corners, starting at card corner `first`, clockwise.
     void markCard(const QString& card, const tintrel::Quad& corners, int first)

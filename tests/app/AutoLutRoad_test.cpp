@@ -7,6 +7,7 @@
 #include "app/view/Preview.h"
 #include "kit/Widgets.h"
 #include "support/Boxes.h"
+#include "support/Buttons.h"
 #include "support/CardScene.h"
 #include "support/SessionFixture.h"
 
@@ -55,14 +56,7 @@ protected:
         ASSERT_EQ(menu().cardSetChoice, choice);
     }
 
-    QComboBox* combo(const QString& first)
-    {
-        for (QComboBox* c : menu().findChildren<QComboBox*>())
-            if (c->count() > 0 && c->itemText(0) == first)
-                return c;
-        ADD_FAILURE() << "no combo starting with " << first.toStdString();
-        return nullptr;
-    }
+    QComboBox* combo(const QString& first) { return comboIn(menu(), first); }
 
     // The corners one by one, as the view reports them, starting at card corner `first` and going clockwise.
     void mark(int quad, const tintrel::Quad& corners, int first, int count = 4)

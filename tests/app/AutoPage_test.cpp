@@ -4,6 +4,7 @@
 #include "app/view/Preview.h"
 #include "kit/Style.h"
 #include "kit/Widgets.h"
+#include "support/Buttons.h"
 #include "support/Seed.h"
 
 #include <QApplication>
@@ -35,24 +36,9 @@ protected:
         menu.rebuild();
     }
 
-    // The page's combo whose first item reads `first`.
-    QComboBox* combo(const QString& first)
-    {
-        for (QComboBox* c : menu.findChildren<QComboBox*>())
-            if (c->count() > 0 && c->itemText(0) == first)
-                return c;
-        ADD_FAILURE() << "no combo starting with " << first.toStdString();
-        return nullptr;
-    }
+    QComboBox* combo(const QString& first) { return comboIn(menu, first); }
 
-    QPushButton* button(const QString& text)
-    {
-        for (QPushButton* b : menu.findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
+    QPushButton* button(const QString& text) { return buttonIn(menu, text); }
 
     QStringList warnings() const
     {

@@ -1,6 +1,7 @@
 #pragma once
-// Finding a window's push button by the text the user reads on it.
+// Finding a window's controls by the text the user reads on them.
 
+#include <QComboBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -10,5 +11,15 @@ inline QPushButton* buttonIn(const QWidget& window, const QString& text)
         if (b->text() == text)
             return b;
     ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+// The combo box whose first item reads `first`.
+inline QComboBox* comboIn(const QWidget& window, const QString& first)
+{
+    for (QComboBox* c : window.findChildren<QComboBox*>())
+        if (c->count() > 0 && c->itemText(0) == first)
+            return c;
+    ADD_FAILURE() << "no combo starting with " << first.toStdString();
     return nullptr;
 }
