@@ -134,6 +134,8 @@ public:
     void enterAuto(int row);
     void exitAuto(bool restore);
     void toggleEye(int row, bool result, bool on);
+    // Loads a picture file into the row; false, with the reason in error when given, when it cannot be read.
+    bool setImage(int row, const QString& path, QString* error = nullptr);
     void loadImage(int row);
     void loadLut(int row);
     void buildAuto(QVBoxLayout* content, double u);

@@ -77,15 +77,15 @@ void Session::wire()
 
     view.onClose = [this] { return confirmClose(); };
     runtime.onHostClosed = [this] { return confirmClose(); };
-    menu->onSaveLut = [this](int row) { saveLutDialog(row); };
-    menu->onApplyLut = [this](int row) { applyLut(row); };
+    menu->onSaveLut = [this](int row) { saveLutAs(row); };
+    menu->onApplyLut = [this](int row) { applyInHost(row); };
     QObject::connect(&liveTimer, &QTimer::timeout, [this] { liveTick(); });
     menu->onResultMode = [this](int row, bool live) { resultMode(row, live); };
     menu->onLink = [this](int row, int partner, bool on) { link(row, partner, on); };
     menu->onTakePicture = [this](int row) { takePicture(row); };
     if (runtime.channel)
         runtime.channel->onMessage = [this](const QJsonObject& message) { hostMessage(message); };
-    runtime.onContext = [this](const QJsonObject& context) { hostContext(context); };
+    runtime.onContext = [this](const QJsonObject& context) { applyContext(context); };
 }
 
 void Session::cardButton(bool select, int card)
@@ -209,19 +209,15 @@ void Session::autoOptionsChanged()
     refreshView();
 }
 
-// The workflows still to come: the view refresh, marking and measuring, the Auto-LUT run, saving and applying
-// LUTs, live pictures and results, and the host's context and messages.
-void Session::refreshView() {}
+// The workflows still to come: marking and measuring, the Auto-LUT run, live pictures and results, and the
+// host's messages.
 void Session::pageChanged() {}
 void Session::quadChanged(int, int) {}
 void Session::measureMarkedCard(int) {}
 void Session::updatePictureLevels() {}
 void Session::runAutoLut() {}
-void Session::saveLutDialog(int) {}
-void Session::applyLut(int) {}
 void Session::liveTick() {}
 void Session::resultMode(int, bool) {}
 void Session::link(int, int, bool) {}
 void Session::takePicture(int) {}
 void Session::hostMessage(const QJsonObject&) {}
-void Session::hostContext(const QJsonObject&) {}

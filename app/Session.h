@@ -81,14 +81,17 @@ public:
     void measureMarkedCard(int card);
     void updatePictureLevels();
     void runAutoLut();
-    void saveLutDialog(int row);
-    void applyLut(int row);
+    // Bakes the row's LUT and writes it to path; false after a failure the user has been shown.
+    bool saveLut(int row, const QString& path);
+    // The Save LUT dialog of the row: the path written, or empty when cancelled or failed.
+    QString saveLutAs(int row);
+    void applyInHost(int row);
     void liveTick();
     void resultMode(int row, bool live);
     void link(int row, int partner, bool on);
     void takePicture(int row);
     void hostMessage(const QJsonObject& message);
-    void hostContext(const QJsonObject& context);
+    void applyContext(const QJsonObject& context);
 
 private:
     void loadCards();

@@ -2,7 +2,7 @@
 
 import unittest
 
-from Tintrel_test import Program, boxes
+from Tintrel_test import NO_CAMERAS, Program, boxes
 
 
 class Startup(Program):
@@ -12,7 +12,7 @@ class Startup(Program):
         (root / "LUTs" / "CardSets.json").write_text("{not json", "utf-8")
         host = self.integrated(root)
         host.send({"type": "start", "lang": "fr", "menuSize": 0, "context": {"cams": []}})
-        self.finish(host)
+        self.finish(host, NO_CAMERAS)
         warnings = boxes(host)
         self.assertEqual(len(warnings), 1, warnings)
         self.assertTrue(warnings[0].startswith("BOX|warning|Tintrel|"), warnings[0])

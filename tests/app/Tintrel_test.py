@@ -19,6 +19,8 @@ NAME = "Tintrel"
 VERSION = "0.6 alpha"
 TABLE = json.loads((Path(__file__).resolve().parents[2] / "resources/orvik/Localize.json").read_text("utf-8"))
 ALREADY_OPEN = "%1 is already open. Please use the open window or close it first."
+# What the program logs of a start message without cameras.
+NO_CAMERAS = {"type": "log", "level": "info", "text": "Tintrel: context: start , 0 camera(s), stills not allowed"}
 
 
 def tr(text, lang):
@@ -57,10 +59,10 @@ class Program(unittest.TestCase):
             host.fail(f"expected the hello line, got {hello}")
         return host
 
-    def finish(self, host):
-        """Ends the host's side; the program says bye and ends with 0."""
+    def finish(self, host, *before_bye):
+        """Ends the host's side; the program says what is left (before_bye), then bye, and ends with 0."""
         host.close_input()
-        self.assertEqual(host.rest(), [{"type": "bye"}])
+        self.assertEqual(host.rest(), [*before_bye, {"type": "bye"}])
         self.assertEqual(host.wait_exit(), 0)
 
     def settings(self, root):
@@ -190,7 +192,7 @@ class Kestrane(Program):
         (root / f"{NAME}.json").write_text('{"planted": {"keep": [1, "x"]}, "lang": "de", "noMoveAsk": true}')
         host = self.integrated(root)
         host.send({"type": "start", "lang": "fr", "monitor": 3, "menuSize": 7, "context": {}})
-        self.finish(host)
+        self.finish(host, NO_CAMERAS)
         self.assertEqual(
             self.settings(root),
             {"planted": {"keep": [1, "x"]}, "lang": "fr", "monitor": 3, "menuSize": 2, "noMoveAsk": True})
@@ -200,14 +202,14 @@ class Kestrane(Program):
         root = self.root()
         host = self.integrated(root, env={"LANG": "de_DE.UTF-8"})
         host.send({"type": "start", "monitor": -2147483648})
-        self.finish(host)
+        self.finish(host, NO_CAMERAS)
         self.assertEqual(self.settings(root), {"lang": "de", "monitor": 1, "menuSize": 1, "noMoveAsk": False})
 
     def test_inside_kestrane_its_language_and_own_folder(self):
         host_root = layout.kestrane(self.dir / "Kestrane", QT, NAME, program=PROGRAM, language="fr")
         host = self.integrated(host_root, env={"LANG": "de_DE.UTF-8"})
         host.send({"type": "start", "menuSize": 0})
-        self.finish(host)
+        self.finish(host, NO_CAMERAS)
         self.assertEqual(self.settings(host_root / NAME), {"lang": "fr", "monitor": 1, "menuSize": 0, "noMoveAsk": False})
 
     def test_refusal(self):

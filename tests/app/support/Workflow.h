@@ -1,0 +1,209 @@
+#pragma once
+// A session over a runtime of its own with a private data folder, for driving the camera workflows in process,
+// and helpers that answer the modal dialogs those workflows open.
+
+#include "app/Menu.h"
+#include "app/Session.h"
+#include "app/cardsets/CardSets.h"
+#include "kit/Localize.h"
+#include "kit/Style.h"
+#include "runtime/Channel.h"
+#include "runtime/ToolRuntime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// Answers the modal dialogs that open while it lives, in order. For a message box an answer is the text of
+// the button to click ("" its Escape button); for a file dialog the path to choose ("" cancels). Once the
+// answers are used up, boxes get Escape and file dialogs are cancelled.
+class Modals {
+public:
+    struct Seen {
+        bool fileDialog = false;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;                        // box text, or the file the dialog proposed
+        QString informative;                 // box only
+        QString styleSheet;                  // box only
+        QStringList buttons;                 // box only
+        QString defaultButton, escapeButton; // box only
+        QString directory;                   // file dialog only
+    };
+
+    explicit Modals(QStringList answers = {}) : answers_(std::move(answers))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answer(); });
+        poll_.start(5);
+    }
+
+    std::vector<Seen> seen;
+
+private:
+    QString next() { return answers_.isEmpty() ? QString() : answers_.takeFirst(); }
+
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("answered").toBool())
+            return;
+        modal->setProperty("answered", true);
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Seen s;
+            s.icon = box->icon();
+            s.title = box->windowTitle();
+            s.text = box->text();
+            s.informative = box->informativeText();
+            s.styleSheet = box->styleSheet();
+            for (QAbstractButton* b : box->buttons())
+                s.buttons << b->text();
+            if (box->defaultButton())
+                s.defaultButton = box->defaultButton()->text();
+            if (box->escapeButton())
+                s.escapeButton = box->escapeButton()->text();
+            seen.push_back(s);
+            const QString text = next();
+            QAbstractButton* button = box->escapeButton();
+            for (QAbstractButton* b : box->buttons())
+                if (!text.isEmpty() && b->text() == text)
+                    button = b;
+            button ? button->click() : box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            Seen s;
+            s.fileDialog = true;
+            s.title = dialog->windowTitle();
+            s.text = dialog->selectedFiles().value(0);
+            s.directory = dialog->directory().absolutePath();
+            seen.push_back(s);
+            const QString path = next();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // past the overwrite question
+        }
+    }
+
+    QStringList answers_;
+    QTimer poll_;
+};
+
+// Kestrane's side of standard input: a pipe put onto descriptor 0, held open so that the channel sees no end
+// of input until the test wants it.
+class HostPipe {
+public:
+    HostPipe()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        ::dup2(fds[0], 0);
+        ::close(fds[0]);
+        fd_ = fds[1];
+    }
+    ~HostPipe()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HostPipe(const HostPipe&) = delete;
+    HostPipe& operator=(const HostPipe&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+class WorkflowTest : public ::testing::Test {
+protected:
+    WorkflowTest() : runtime(info()) {}
+
+    orvik::ToolInfo info() const
+    {
+        orvik::ToolInfo i;
+        i.name = QStringLiteral("WorkflowTest%1").arg(QCoreApplication::applicationPid());
+        i.version = "0.6 alpha";
+        i.dataFolder = QDir(orvik::toolRoot()).relativeFilePath(dataDir());
+        return i;
+    }
+
+    void SetUp() override
+    {
+        g_quitConfirmed = false;
+        g_cardSets.clear();
+        orvik::g_lang = 1;
+        session = std::make_unique<Session>(runtime);
+        session->shell.placeOnScreen(0);
+        session->menu->rebuild();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        QFile::remove(orvik::settingsPath());
+        g_quitConfirmed = false;
+        orvik::g_lang = 0;
+    }
+
+    // Gives the runtime a channel to Kestrane as an integrated start would, with this start message.
+    orvik::Channel& connect(const QJsonObject& start)
+    {
+        runtime.channel = std::make_unique<orvik::Channel>("Tintrel", "0.6 alpha");
+        runtime.channel->startMsg = start;
+        return *runtime.channel;
+    }
+
+    QString dataDir() const { return temp.path() + QStringLiteral("/LUTs"); }
+    QString at(const QString& name) const { return temp.filePath(name); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // A picture file of one colour.
+    QString pictureFile(const QString& name, QSize size, QColor colour) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = at(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    Menu& menu() { return *session->menu; }
+    Row& row(int i) { return session->menu->rows[i]; }
+
+    QTemporaryDir temp;
+    HostPipe host; // before the runtime: its channel must find the pipe
+    orvik::ToolRuntime runtime;
+    std::unique_ptr<Session> session;
+};
+
+// A two-point .cube file that swaps red and blue.
+inline const QByteArray kSwapCube = "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
