@@ -56,7 +56,10 @@ protected:
 TEST_F(LivePicturesTest, LinkedCamerasShareOneWindowAndTheirStillsAreSavedAfterTheLiveEnds)
 {
     link();
-    const QList<int> ids = take(0);
+    row(0).takeButton->click();
+    QList<int> ids;
+    for (const QJsonObject& o : requests(sent(), "live"))
+        ids << o.value("id").toInt();
     ASSERT_EQ(ids.size(), 2);
     ASSERT_TRUE(window());
     ASSERT_EQ(window()->sources.size(), 2u);
@@ -244,6 +247,41 @@ TEST_F(LivePicturesTest, NoFramesInTimeTakeStillsWithProgress)
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "Still image");
     EXPECT_EQ(boxes.seen[0].text, "The still image could not be captured:\nno signal");
+}
+
+TEST_F(LivePicturesTest, TheWindowsFocusNotesGoToKestranesLog)
+{
+    link();
+    take(0);
+    window()->onStatus("OBS took the focus");
+    EXPECT_EQ(logs(sent()),
+              QStringList(
+                  {"info: Tintrel: live CamMain + CamPrompter -- focus back to the live window (OBS took the focus)"}));
+}
+
+TEST_F(LivePicturesTest, ScreenshotsOfRowsTakingPictures)
+{
+    link();
+    const QList<int> ids = take(0);
+    accept(ids[0], "nobody-main");
+    accept(ids[1], "nobody-prompter");
+    now += 4001;
+    window()->tick();
+    const QList<QJsonObject> asks = requests(sent(), "still");
+    ASSERT_EQ(asks.size(), 2);
+    reply(asks[0].value("id").toInt(), {{"step", 2}, {"of", 5}, {"text", "Waiting for OBS"}}, "progress");
+    session->takeLivePicture(2);
+    const QString dir = QStringLiteral(TINTREL_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    for (int lang : {0, 1, 2}) {
+        orvik::g_lang = lang;
+        menu().rebuild();
+        settle();
+        const QString file = dir + QString("/LivePictures-busy-%1.png").arg(lang);
+        EXPECT_TRUE(menu().grab().save(file)) << file.toStdString();
+        EXPECT_EQ(row(0).fileLabel->text(), "2/5") << lang;
+        EXPECT_EQ(row(2).fileLabel->text(), "live") << lang;
+    }
 }
 
 TEST_F(LivePicturesTest, AStillForARowThatNowHoldsAnotherCameraChangesNothing)
