@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -256,7 +255,7 @@ void Session::stillProgress(const QJsonObject& progress, int row, const QString&
         r.fileLabel->setToolTip(r.busyTip);
     }
     if (r.progressBar) {
-        r.progressBar->value = std::isnan(r.progress) ? 0 : std::clamp(r.progress, 0.0, 1.0);
+        r.progressBar->value = std::clamp(r.progress, 0.0, 1.0);
         r.progressBar->setToolTip(r.busyTip);
         r.progressBar->update();
         r.progressBar->show();
