@@ -33,13 +33,16 @@ QString oneLine(QString text)
 
 } // namespace
 
+QString boxLine(const QMessageBox& box)
+{
+    return QStringLiteral("BOX|%1|%2|%3")
+        .arg(QLatin1String(iconName(box.icon())), oneLine(box.windowTitle()), oneLine(box.text()));
+}
+
 QAbstractButton* runBox(QMessageBox& box)
 {
     if (qEnvironmentVariableIsSet("TINTREL_TEST_BOXES")) {
-        const QString line =
-            QStringLiteral("BOX|%1|%2|%3\n")
-                .arg(QLatin1String(iconName(box.icon())), oneLine(box.windowTitle()), oneLine(box.text()));
-        const QByteArray bytes = line.toUtf8();
+        const QByteArray bytes = (boxLine(box) + QLatin1Char('\n')).toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
         return box.escapeButton();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QAbstractButton;
 class QMessageBox;
 
@@ -10,5 +12,8 @@ namespace orvik {
 // the environment, as when the program runs under a test, nothing is shown: one line
 // "BOX|<icon>|<title>|<text>" goes to standard error and the box's Escape button is the answer.
 QAbstractButton* runBox(QMessageBox& box);
+
+// The line "BOX|<icon>|<title>|<text>" (line feeds as "\n", no line end) that tells a test what a box says.
+QString boxLine(const QMessageBox& box);
 
 } // namespace orvik

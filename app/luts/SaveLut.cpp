@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -152,22 +153,24 @@ void Session::applyInHost(int row)
     const QString lut = hostFormOf(written, hostRoot);
     const QString camId = r.camId;
     const QString name = r.name;
+    // The answer may come after the windows are gone, when the host ends the channel at the very end.
+    const QPointer<Menu> m = menu.get();
     channel->apply({{QStringLiteral("cam"), camId}, {QStringLiteral("lut"), lut}},
-                   [this, row, camId, name, lut, written](const QJsonObject& answer) {
+                   [m, row, camId, name, lut, written, closed = closedText](const QJsonObject& answer) {
                        const bool ok = answer.value(QStringLiteral("ok")).toBool();
                        const QString text = answer.value(QStringLiteral("text")).toString();
-                       // After a new context the row may hold another camera, whose file this is not.
-                       if (ok && menu->rows[row].camId == camId)
-                           menu->rows[row].hostLutPath = written;
-                       if (!ok && text == closedText)
+                       if (!m || (!ok && text == closed))
                            return;
-                       QTimer::singleShot(0, menu.get(), [this, ok, text, name, lut] {
+                       // After a new context the row may hold another camera, whose file this is not.
+                       if (ok && m->rows[row].camId == camId)
+                           m->rows[row].hostLutPath = written;
+                       QTimer::singleShot(0, m, [m, ok, text, name, lut] {
                            if (ok)
-                               showMessage(menu.get(), orvik::L("Apply LUT"),
+                               showMessage(m, orvik::L("Apply LUT"),
                                            orvik::L("The LUT has been entered in Kestrane (%1):\n%2").arg(name, lut),
                                            false);
                            else
-                               showMessage(menu.get(), orvik::L("Apply LUT"),
+                               showMessage(m, orvik::L("Apply LUT"),
                                            orvik::L("Kestrane did not accept the LUT:\n%1").arg(text), true);
                        });
                    });

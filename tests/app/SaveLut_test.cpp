@@ -233,3 +233,30 @@ TEST_F(SaveLutTest, AnAcceptedApplyForACameraNoLongerInTheRowChangesNoRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveLutTest, Screenshots)
+{
+    integrate();
+    writeFile(defaultFile(), kSwapCube);
+    for (int lang = 0; lang < 3; ++lang) {
+        orvik::g_lang = lang;
+        QSize size;
+        QTimer shoot;
+        QObject::connect(&shoot, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const QString file = QStringLiteral(TINTREL_BINARY_DIR "/apply-question-%1.png").arg(lang);
+            EXPECT_TRUE(box->grab().save(file)) << file.toStdString();
+            size = box->size();
+            box->escapeButton()->click();
+        });
+        shoot.start(20);
+        menu().onApplyLut(0);
+        EXPECT_TRUE(size.isValid()) << lang;
+    }
+}
+
+} // namespace

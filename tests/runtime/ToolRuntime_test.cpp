@@ -7,6 +7,7 @@
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
 #include "tests/runtime/support/ToolCopy.h"
+#include "tests/support/HostPipe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,9 +24,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,31 +61,6 @@ bool ranInChild(bool integrated)
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
     return true;
 }
-
-// Kestrane's side of standard input: a pipe put onto descriptor 0 before the runtime opens its channel.
-class HostPipe {
-public:
-    HostPipe()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        ::dup2(fds[0], 0);
-        ::close(fds[0]);
-        m_fd = fds[1];
-    }
-    ~HostPipe() { close(); }
-    void send(const QByteArray& line) { ASSERT_EQ(::write(m_fd, line.constData(), line.size()), line.size()); }
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // Closes every message box as Escape would once it shows, noting its text.
 class BoxAnswerer : public QObject {

@@ -5,10 +5,12 @@
 #include "app/Menu.h"
 #include "app/Session.h"
 #include "app/cardsets/CardSets.h"
+#include "app/support/SessionFixture.h"
 #include "kit/Localize.h"
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
+#include "tests/support/HostPipe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,9 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -107,59 +107,15 @@ private:
     QTimer poll_;
 };
 
-// Kestrane's side of standard input: a pipe put onto descriptor 0, held open so that the channel sees no end
-// of input until the test wants it.
-class HostPipe {
-public:
-    HostPipe()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        ::dup2(fds[0], 0);
-        ::close(fds[0]);
-        fd_ = fds[1];
-    }
-    ~HostPipe()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HostPipe(const HostPipe&) = delete;
-    HostPipe& operator=(const HostPipe&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
-class WorkflowTest : public ::testing::Test {
+// A session over a runtime of its own with a private data folder, which a test may connect to Kestrane.
+class WorkflowTest : public SessionFixture {
 protected:
-    WorkflowTest() : runtime(info()) {}
-
-    orvik::ToolInfo info() const
-    {
-        orvik::ToolInfo i;
-        i.name = QStringLiteral("WorkflowTest%1").arg(QCoreApplication::applicationPid());
-        i.version = "0.6 alpha";
-        i.dataFolder = QDir(orvik::toolRoot()).relativeFilePath(dataDir());
-        return i;
-    }
-
     void SetUp() override
     {
-        g_quitConfirmed = false;
-        g_cardSets.clear();
+        SessionFixture::SetUp();
         orvik::g_lang = 1;
-        session = std::make_unique<Session>(runtime);
         session->shell.placeOnScreen(0);
         session->menu->rebuild();
-    }
-    void TearDown() override
-    {
-        session.reset();
-        QFile::remove(orvik::settingsPath());
-        g_quitConfirmed = false;
-        orvik::g_lang = 0;
     }
 
     // Gives the runtime a channel to Kestrane as an integrated start would, with this start message.
@@ -199,10 +155,7 @@ protected:
     Menu& menu() { return *session->menu; }
     Row& row(int i) { return session->menu->rows[i]; }
 
-    QTemporaryDir temp;
-    HostPipe host; // before the runtime: its channel must find the pipe
-    orvik::ToolRuntime runtime;
-    std::unique_ptr<Session> session;
+    HostPipe host; // standard input of the channel that connect() opens
 };
 
 // A two-point .cube file that swaps red and blue.
