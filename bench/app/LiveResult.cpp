@@ -7,6 +7,7 @@
 #include "app/live/ResLive.h"
 #include "app/view/Preview.h"
 #include "bench/support/Application.h"
+#include "bench/support/Frames.h"
 #include "runtime/Install.h"
 #include "runtime/ToolRuntime.h"
 
@@ -23,25 +24,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <thread>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kWidth = benchsupport::kFrameWidth;
+constexpr int kHeight = benchsupport::kFrameHeight;
 constexpr int kRunMs = 10000;
 
-Bytes randomFrame(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes frame(std::size_t(kWidth) * kHeight * 3 / 2);
-    for (auto& b : frame)
-        b = std::uint8_t(rng());
-    return frame;
-}
+using benchsupport::randomFrame;
 
 // A camera's sender: a new frame every 1/30 s until stopped, each waiting for its acknowledgement.
 class Camera {
