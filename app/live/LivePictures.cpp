@@ -126,11 +126,11 @@ void Session::takeLivePicture(int row)
     if (!hostConnected() || openLiveWindow())
         return;
     const QList<int> rows = cameraGroup(row);
+    if (rows.isEmpty())
+        return;
     for (int i : rows)
         if (menu->rows[i].camId.isEmpty() || menu->rows[i].busy)
             return;
-    if (rows.isEmpty())
-        return;
     stopLiveResults(true);
 
     QStringList names, cams;
