@@ -81,10 +81,10 @@ void Session::startLiveResult(int row)
         live->row = i;
         live->cam = r.camId;
         live->startTimer.start();
-        resLive.push_back(std::move(live));
-        runtime.channel->request(
+        live->request = runtime.channel->request(
             QStringLiteral("live"), {{"cam", r.camId}},
             [this, i, cam = r.camId](const QJsonObject& answer) { liveResultAnswer(answer, i, cam); });
+        resLive.push_back(std::move(live));
     }
     liveTimer.start(kLivePollMs);
 }
@@ -94,7 +94,7 @@ void Session::liveResultAnswer(const QJsonObject& answer, int row, const QString
     const bool ok = answer.value("ok").toBool();
     const QString text = answer.value("text").toString();
     ResLive* found = liveResultOf(row);
-    if (!found || found->cam != cam) {
+    if (!found || found->cam != cam || found->request != answer.value("id").toInt()) {
         if (ok)
             sendLiveEnd(cam); // stopped or replaced meanwhile
         return;

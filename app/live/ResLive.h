@@ -13,7 +13,8 @@
 // One running live result: a camera row's moving picture through its LUT.
 struct ResLive {
     int row = 0;
-    QString cam; // the row's camera when the live result started
+    QString cam;     // the row's camera when the live result started
+    int request = 0; // id of its "live" request: an answer to an earlier one for the same camera is not its own
     orvik::BeamReceiver receiver;
     std::uint64_t lastSeq = 0;
     std::vector<std::uint8_t> frame;

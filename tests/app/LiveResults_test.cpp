@@ -203,6 +203,17 @@ TEST_F(LiveResultsTest, AnAnswerAfterTheStopIsEnded)
     accept(ids[0], "p-main");
     EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({"CamMain"}));
     EXPECT_TRUE(session->resLive.empty());
+
+    // Stopped and started again: the first request's late answer is not the new one's.
+    const QList<int> old = goLive(0);
+    session->resultMode(0, false);
+    const QList<int> again = goLive(0);
+    accept(old[0], "p-old");
+    EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({"CamMain"}));
+    EXPECT_FALSE(live(0).running);
+    accept(again[0], "p-new");
+    EXPECT_TRUE(live(0).running);
+    EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty());
 }
 
 TEST_F(LiveResultsTest, TogglingTheLinkEndsTheLiveResults)
