@@ -118,6 +118,7 @@ void Menu::build()
         r.modeBox = nullptr;
     }
     links.clear();
+    forgetAutoWidgets();
     if (autoRow >= 0) {
         addBack(u, [this] { exitAuto(true); });
         buildAuto(content, u);
@@ -227,6 +228,3 @@ void Menu::toggleEye(int row, bool result, bool on)
     shown.append(entry);
     refresh();
 }
-
-// The Auto-LUT page's controls come with the Auto-LUT workflow; until then the page holds only its Back button.
-void Menu::buildAuto(QVBoxLayout*, double) {}

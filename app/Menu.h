@@ -10,12 +10,16 @@
 #include <array>
 #include <functional>
 
+class LevelBar;
+class LocSpin;
 class ProgressBar;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 namespace orvik {
 class Cell;
+class CheckBadge;
 class IconButton;
 } // namespace orvik
 
@@ -122,6 +126,17 @@ public:
     bool stashChanged = false;
     QList<Shown> shown; // pictures in the view, in order, at most 4
     QList<Link> links;
+    // The Auto-LUT page's widgets of the last build; null while the page is not shown.
+    QPushButton* goButton = nullptr;
+    std::array<QLabel*, 2> cornerLabels{};
+    std::array<orvik::CheckBadge*, 2> cornerBadges{};
+    LocSpin* liftSpin = nullptr;
+    LocSpin* gainSpin = nullptr;
+    LevelBar* liftBar = nullptr;
+    LevelBar* gainBar = nullptr;
+    orvik::CheckBadge* liftBadge = nullptr;
+    orvik::CheckBadge* gainBadge = nullptr;
+    QLabel* warnLabel = nullptr;
 
     bool confirmClose() override;
     void build() override;
@@ -139,6 +154,12 @@ public:
     void loadImage(int row);
     void loadLut(int row);
     void buildAuto(QVBoxLayout* content, double u);
+    // The Auto-LUT page's level bars, level badges and warnings from lift, gain and the levels.
+    void updLevels();
+    // Enables the Auto-LUT button once the cards the correction needs are marked.
+    void updateGo();
+    // Whether the row's last Auto-LUT run can be the target of this one.
+    bool refUsable(int row) const;
     void placeLinks();
 
 protected:
@@ -146,6 +167,15 @@ protected:
 
 private:
     void resetMeasuring();
+    void forgetAutoWidgets();
+    // Parts of the Auto-LUT page.
+    void bringBackCardSet();
+    void addCardSetRow(QVBoxLayout* page, double u);
+    void addLevelGrid(QVBoxLayout* page, double u);
+    void addCardRows(QVBoxLayout* page, double u);
+    void addChoiceRows(QVBoxLayout* page, double u);
+    QStringList levelWarnings(double outBlack, double outWhite) const;
+    void refitLater();
     void refresh();
     int shownRows() const;
     QString styleSheetFor(double u) const;

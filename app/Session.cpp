@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/Menu.h"
+#include "app/autolut/ResultPanel.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSetFile.h"
 #include "app/cardsets/CardSets.h"
@@ -25,7 +26,7 @@ Session::FocusableButtons::FocusableButtons()
 
 Session::Session(orvik::ToolRuntime& runtime)
     : runtime(runtime), menu(std::make_unique<Menu>()), panel(std::make_unique<orvik::SettingsPanel>()),
-      shell(&view, menu.get(), panel.get())
+      shell(&view, menu.get(), panel.get()), resultPanel(std::make_unique<ResultPanel>())
 {
     wire();
 }
@@ -71,6 +72,8 @@ void Session::wire()
     view.onQuadChanged = [this](int quad, int boundCorners) { quadChanged(quad, boundCorners); };
     menu->onCardButton = [this](bool select, int card) { cardButton(select, card); };
     menu->onAutoLut = [this] { runAutoLut(); };
+    resultPanel->onBack = [this] { resultBack(); };
+    resultPanel->onUse = [this] { useResult(); };
 
     loadCards();
     cardSetsWindow = std::make_unique<CardSetsWindow>();
@@ -134,21 +137,7 @@ void Session::editCardSet(int index)
     CardEditor& editor = *cardEditor;
     editor.setScreen(menu->screen());
     editor.scale = orvik::U(menu->screen());
-    // An index that names no set opens a new one, so the editor never holds a set without cards.
-    const bool existing = index >= 0 && index < int(g_cardSets.size());
-    editor.index = existing ? index : -1;
-    if (existing) {
-        editor.set = g_cardSets[index];
-    } else {
-        editor.set = CardSet{};
-        editor.set.name = orvik::L("New card set");
-        editor.set.cards = {newCard(orvik::L("Card %1").arg(1))};
-    }
-    if (editor.set.uid == 0)
-        editor.set.uid = ++g_cardSetUid;
-    editor.currentCard = 0;
-    editor.currentField = -1;
-    editor.rebuild();
+    editor.open(index);
     editor.move(view.geometry().center() - QPoint(editor.width() / 2, editor.height() / 2));
     editor.show();
     editor.raise();
@@ -210,18 +199,14 @@ bool Session::confirmClose()
 
 void Session::levelsEdited()
 {
+    dropFitPreview();
     refreshView();
 }
 
 void Session::autoOptionsChanged()
 {
+    dropFitPreview();
     updatePictureLevels();
     refreshView();
 }
 
-// The workflows still to come: marking and measuring, and the Auto-LUT run.
-void Session::pageChanged() {}
-void Session::quadChanged(int, int) {}
-void Session::measureMarkedCard(int) {}
-void Session::updatePictureLevels() {}
-void Session::runAutoLut() {}

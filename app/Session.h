@@ -20,6 +20,7 @@ class CardEditor;
 class CardSetsWindow;
 class LiveWindow;
 class Menu;
+class ResultPanel;
 struct ResLive;
 namespace orvik {
 class SettingsPanel;
@@ -49,7 +50,8 @@ public:
     orvik::ToolShell shell;
     std::unique_ptr<CardSetsWindow> cardSetsWindow;
     std::unique_ptr<CardEditor> cardEditor;
-    QTimer liveTimer; // drives the live results
+    std::unique_ptr<ResultPanel> resultPanel; // the last Auto-LUT result
+    QTimer liveTimer;                         // drives the live results
 
     // The state the workflows share.
     bool fitReady = false; // a fitted LUT is there to preview on the Auto-LUT page
@@ -78,7 +80,7 @@ public:
     void language(int lang);
     bool confirmClose();
 
-    // Workflows that land with later steps; their hooks are wired already.
+    // The workflows behind the hooks of the menu, the view and the host.
     void refreshView();
     void pageChanged();
     void levelsEdited();
@@ -87,6 +89,10 @@ public:
     void measureMarkedCard(int card);
     void updatePictureLevels();
     void runAutoLut();
+    // The fitted LUT stops being previewed and its panel goes.
+    void dropFitPreview();
+    void useResult();
+    void resultBack();
     // Bakes the row's LUT and writes it to path; false after a failure the user has been shown.
     bool saveLut(int row, const QString& path);
     // The Save LUT dialog of the row: the path written, or empty when cancelled or failed.

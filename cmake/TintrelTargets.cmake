@@ -53,15 +53,16 @@ endfunction()
 
 # One test program per tests/<folder>/*_test.cpp, each test case run as its own CTest test.
 # Programs that link Qt get a main that sets up a QApplication and a private home.
-# ONLY and EXCEPT pick test files and support helpers by name prefix, as for tintrel_library.
+# ONLY and EXCEPT pick test files and support helpers by name prefix, as for tintrel_library; HELPERS adds test
+# helpers of another folder.
 function(tintrel_tests folder)
-    cmake_parse_arguments(T "QT" "ONLY;EXCEPT" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT" "ONLY;EXCEPT" "LIBS;HELPERS" ${ARGN})
     tintrel_sources(sources "${folder}/*_test.cpp" "${T_ONLY}" "${T_EXCEPT}")
     tintrel_sources(helpers "${folder}/support/*.cpp" "${T_ONLY}" "${T_EXCEPT}")
     foreach(src ${sources})
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})
-        add_executable(${exe} ${src} ${helpers})
+        add_executable(${exe} ${src} ${helpers} ${T_HELPERS})
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
         if(T_QT)

@@ -4,6 +4,7 @@
 #include "engine/AutoLutInternal.h"
 #include "engine/AutoLutModel.h"
 #include "engine/AutoLutReport.h"
+#include "engine/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,7 @@ void fitChroma(const std::vector<ColourEntry>& entries, fit::Model& model)
 
 FitResult fitAutoLut(const FitInput& input)
 {
+    clearUpperVectorState();
     std::vector<CardMeasure> store;
     const FitInput in = sanitised(input, store);
     FitResult res;

@@ -2,6 +2,7 @@
 
 #include "engine/AutoLut.h"
 #include "engine/AutoLutInternal.h"
+#include "engine/VectorState.h"
 
 #include <array>
 #include <cmath>
@@ -32,6 +33,7 @@ int lumaBin(const std::uint16_t* px)
 
 double levelWithout(const Image16& img, double percent, const std::vector<SkipRect>& rects)
 {
+    clearUpperVectorState();
     if (!img.bits || img.width < 1 || img.height < 1 || std::isnan(percent))
         return -1;
     std::array<long long, kBins> histogram{};
@@ -60,6 +62,7 @@ double levelWithout(const Image16& img, double percent, const std::vector<SkipRe
 
 double darkLevel(const Image16& img, double percent)
 {
+    clearUpperVectorState();
     return levelWithout(img, percent, {});
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/AutoLut.h"
 #include "engine/AutoLutInternal.h"
+#include "engine/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,7 @@ double orientationCost(const CardSpec& card, const std::vector<FieldMeasure>& fi
 
 CardMeasure measureCard(const Image16& img, const CardSpec& card, const Quad& quad, int orientation, int zoom)
 {
+    clearUpperVectorState();
     CardMeasure best;
     if (!img.bits || img.width < 1 || img.height < 1 || !(card.w > 0) || !(card.h > 0))
         return best;

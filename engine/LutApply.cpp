@@ -1,4 +1,5 @@
 #include "engine/LutApply.h"
+#include "engine/VectorState.h"
 
 #include <algorithm>
 #include <array>
@@ -68,6 +69,7 @@ void applyLutWith(ApplyRows rows, const Lut3D& lut, const std::uint16_t* src, in
 void applyLut(const Lut3D& lut, const std::uint16_t* src, int srcStride, std::uint32_t* dst, int dstStride, int width,
               int height)
 {
+    clearUpperVectorState();
     detail::applyLutWith(detail::fastestApplyRows(), lut, src, srcStride, dst, dstStride, width, height);
 }
 

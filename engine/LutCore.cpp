@@ -1,6 +1,7 @@
 #include "engine/LutCore.h"
 
 #include "engine/LutApply.h"
+#include "engine/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,7 @@ void adjustPixel(float* rgb, const Adjust& a)
 
 Lut3D bake(const Lut3D* base, const Adjust& a, int n)
 {
+    clearUpperVectorState();
     Lut3D result = Lut3D::identity(n);
     const bool withBase = base && base->usable();
     for (std::size_t i = 0; i < result.data.size(); i += 3) {

@@ -47,16 +47,7 @@ void LightWindow::addClose(double unit)
 
 void LightWindow::finish()
 {
-    // Children created while the window is on screen start hidden (Qt would show those in the layout
-    // only on the next turn, and the close button never), so the size below would leave them out.
-    // Show them now, except those the subclass hid on purpose.
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isWindow() && child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            child->show();
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    adjustSize();
-    setFixedSize(sizeHint());
+    fitToContent(*this);
     placeClose();
     if (closeButton)
         closeButton->raise();
@@ -134,6 +125,20 @@ void placeLightClose(QWidget& button, int windowWidth, double scale, int offset)
     const int x = int(windowWidth - 3 * scale - 18 * scale - button.width());
     const int y = int(13 * scale) + offset - button.height() / 2;
     button.move(x, y);
+}
+
+void fitToContent(QWidget& window)
+{
+    // Children created while the window is on screen start hidden (Qt would show those in the layout
+    // only on the next turn, and a child outside the layout never), so the size below would leave them
+    // out. Show them now, except those hidden on purpose.
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window.adjustSize();
+    window.setFixedSize(window.sizeHint());
 }
 
 bool fromChildOf(const QObject* sender, const QWidget* window)

@@ -60,6 +60,8 @@ void paintLightFrame(QWidget& window, double scale);
 // Puts a light window's close button across the frame's top edge near the right end, `offset` pixels lower.
 void placeLightClose(QWidget& button, int windowWidth, double scale, int offset);
 
+// Shows the window's new children and fixes its size to its content.
+void fitToContent(QWidget& window);
 // True when `sender` is `window`'s child or lies below one of them: a handler of such a signal still runs
 // inside that child.
 bool fromChildOf(const QObject* sender, const QWidget* window);

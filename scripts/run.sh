@@ -7,6 +7,6 @@ bash scripts/build.sh build
 # Standard output belongs to the host channel, so the note goes to standard error.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: Tintrel starts on a virtual X display (xvfb-run, 1920x1080)." >&2
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" build/app/Tintrel "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" build/Tintrel/Tintrel.sh "$@"
 fi
-exec build/app/Tintrel "$@"
+exec build/Tintrel/Tintrel.sh "$@"

@@ -122,6 +122,24 @@ void CardEditor::showPreview()
     preview->update();
 }
 
+void CardEditor::open(int index)
+{
+    const bool existing = index >= 0 && index < int(g_cardSets.size());
+    this->index = existing ? index : -1;
+    if (existing) {
+        set = g_cardSets[size_t(index)];
+    } else {
+        set = CardSet{};
+        set.name = orvik::L("New card set");
+        set.cards = {newCard(orvik::L("Card %1").arg(1))};
+    }
+    if (set.uid == 0)
+        set.uid = ++g_cardSetUid;
+    currentCard = 0;
+    currentField = -1;
+    rebuild();
+}
+
 void CardEditor::rebuild()
 {
     const double s = scale;

@@ -26,6 +26,9 @@ public:
     QTableWidget* table = nullptr;
     CardPreview* preview = nullptr;
 
+    // Takes a copy of set `index` of g_cardSets to edit and builds the window; an index that names no set
+    // starts a new set with one card, so the editor never holds a set without cards.
+    void open(int index);
     // Builds every control again from the working copy.
     void rebuild();
     // Fills the field table from one card.

@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         orvik::g_lang = 1;
-        g_cardSets = seedSets();
-        for (CardSet& s : g_cardSets)
-            s.uid = ++g_cardSetUid;
+        useSeedSets();
         editor.onSaved = [this] { ++saved; };
     }
     void TearDown() override { orvik::g_lang = 0; }
@@ -170,8 +168,12 @@ TEST_F(CardEditorTest, CardTabsAddAndDeleteCardsAndKeepThePreviewOnALiveCard)
 
 TEST_F(CardEditorTest, ASetWithoutCardsOrAWrongCurrentCardStillBuilds)
 {
-    openEditor(editor, 99); // no such set: an empty one
-    EXPECT_TRUE(editor.set.cards.empty());
+    openEditor(editor, 99); // no such set: a new one with one card
+    EXPECT_EQ(editor.index, -1);
+    ASSERT_EQ(editor.set.cards.size(), 1u);
+
+    editor.set = CardSet{};
+    editor.rebuild();
     EXPECT_EQ(editor.preview->card, nullptr);
     EXPECT_EQ(editor.table->rowCount(), 0);
     EXPECT_FALSE(button("Add field")->isEnabled());

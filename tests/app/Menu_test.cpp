@@ -1,5 +1,6 @@
 #include "app/Menu.h"
 #include "app/support/Boxes.h"
+#include "app/support/Seed.h"
 #include "kit/IconButton.h"
 #include "kit/Style.h"
 #include <QMessageBox>
@@ -76,6 +77,7 @@ TEST_F(MenuTest, AutoLutPageKeepsTheRowsLutAndGivesItBackOnBack)
     row.changed = true;
     row.lutGeneration = 5;
     menu.lift = 7;
+    useSeedSets(); // the chosen set must exist, or the page drops the choice
     menu.cardSetChoice = 2;
 
     menu.enterAuto(2);

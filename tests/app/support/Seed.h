@@ -15,3 +15,11 @@ inline std::vector<CardSet> seedSets()
 {
     return readCardSets(seedBytes()).value_or(std::vector<CardSet>());
 }
+
+// The built-in sets as the program's list, each with an identity of its own as the program gives it.
+inline void useSeedSets()
+{
+    g_cardSets = seedSets();
+    for (CardSet& s : g_cardSets)
+        s.uid = ++g_cardSetUid;
+}
