@@ -6,6 +6,8 @@
 #include "app/cardsets/CardSetFile.h"
 #include "app/cardsets/CardSets.h"
 #include "app/cardsets/CardSetsWindow.h"
+#include "app/live/LiveWindow.h"
+#include "app/live/ResLive.h"
 #include "kit/IconButton.h"
 #include "kit/Localize.h"
 #include "kit/SettingsPanel.h"
@@ -32,10 +34,18 @@ Session::Session(orvik::ToolRuntime& runtime)
 // The runtime outlives the session: afterwards it must reach neither the windows nor the handlers.
 Session::~Session()
 {
+    if (LiveWindow* window = liveWindow)
+        window->finish();
+    delete liveWindow.data();
+    stopLiveResults(false);
     runtime.onContext = {};
     runtime.onHostClosed = {};
-    if (runtime.channel)
+    if (runtime.channel) {
         runtime.channel->onMessage = {};
+        // What is still open was asked by this session: its answers have no one to go to.
+        runtime.channel->pending.clear();
+        runtime.channel->applies.clear();
+    }
     runtime.shell = nullptr;
     runtime.panel = nullptr;
     runtime.dialogParent = nullptr;
@@ -82,10 +92,10 @@ void Session::wire()
     runtime.onHostClosed = [this] { return confirmClose(); };
     menu->onSaveLut = [this](int row) { saveLutAs(row); };
     menu->onApplyLut = [this](int row) { applyInHost(row); };
-    QObject::connect(&liveTimer, &QTimer::timeout, [this] { liveTick(); });
+    QObject::connect(&liveTimer, &QTimer::timeout, [this] { liveResultTick(); });
     menu->onResultMode = [this](int row, bool live) { resultMode(row, live); };
     menu->onLink = [this](int row, int partner, bool on) { link(row, partner, on); };
-    menu->onTakePicture = [this](int row) { takePicture(row); };
+    menu->onTakePicture = [this](int row) { takeLivePicture(row); };
     if (runtime.channel)
         runtime.channel->onMessage = [this](const QJsonObject& message) { hostMessage(message); };
     runtime.onContext = [this](const QJsonObject& context) { applyContext(context); };
@@ -200,9 +210,3 @@ void Session::autoOptionsChanged()
     refreshView();
 }
 
-// The workflows still to come: live pictures and results, and the host's messages.
-void Session::liveTick() {}
-void Session::resultMode(int, bool) {}
-void Session::link(int, int, bool) {}
-void Session::takePicture(int) {}
-void Session::hostMessage(const QJsonObject&) {}

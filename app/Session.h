@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -16,8 +18,10 @@
 
 class CardEditor;
 class CardSetsWindow;
+class LiveWindow;
 class Menu;
 class ResultPanel;
+struct ResLive;
 namespace orvik {
 class SettingsPanel;
 class ToolRuntime;
@@ -61,8 +65,10 @@ public:
     std::array<tintrel::CardMeasure, 2> cardMeasures{};
     QImage measureImage;
     QString measureKey;
-    QString hostRoot; // Kestrane's root from its start message
-    QList<int> liveRows;
+    QString hostRoot;                              // Kestrane's root from its start message
+    QList<int> liveRows;                           // rows whose live picture is under way
+    QPointer<LiveWindow> liveWindow;               // the open capture window
+    std::vector<std::unique_ptr<ResLive>> resLive; // the running live results, in start order
 
     // Handlers wired by the constructor.
     void cardButton(bool select, int card);
@@ -74,7 +80,7 @@ public:
     void language(int lang);
     bool confirmClose();
 
-    // Workflows that land with later steps; their hooks are wired already.
+    // The workflows behind the hooks of the menu, the view and the host.
     void refreshView();
     void pageChanged();
     void levelsEdited();
@@ -92,15 +98,49 @@ public:
     // The Save LUT dialog of the row: the path written, or empty when cancelled or failed.
     QString saveLutAs(int row);
     void applyInHost(int row);
-    void liveTick();
-    void resultMode(int row, bool live);
-    void link(int row, int partner, bool on);
-    void takePicture(int row);
     void hostMessage(const QJsonObject& message);
     void applyContext(const QJsonObject& context);
 
+    // Live pictures and stills of the host's cameras.
+    void takeLivePicture(int row);
+    // Asks Kestrane to end the camera's live picture.
+    void sendLiveEnd(const QString& cam);
+    void endBusy(int row);
+    // endLive: the camera's live picture is ended once the still came.
+    void takeStill(int row, bool endLive);
+    void saveLiveStill(int row, const QString& cam, const QImage& picture);
+
+    // Live results: a row's result on the camera's moving picture.
+    void startLiveResult(int row);
+    // endLive: Kestrane is asked to end each camera's live picture.
+    void stopLiveResults(bool endLive);
+    void liveResultTick();
+    void resultMode(int row, bool live);
+    void link(int row, int partner, bool on);
+
 private:
     void loadCards();
+    // Kestrane is there to answer: a channel whose input has not ended.
+    bool hostConnected() const;
+    void hostLog(const QString& level, const QString& text);
+    // A message box on a later turn of the event loop, never inside a host's answer.
+    void showLater(const QString& title, const QString& text, bool warning);
+    // The row and, when linked, its partner with a camera, second.
+    QList<int> cameraGroup(int row) const;
+    void setBusy(int row, const QString& text, const QString& tip, bool showBar);
+    LiveWindow* openLiveWindow() const;
+    void liveAnswer(const QJsonObject& answer, const QPointer<LiveWindow>& window, int k, const QString& cam,
+                    const QList<int>& rows, const QStringList& cams);
+    void wireLiveWindow(LiveWindow& window, const QList<int>& rows, const QStringList& cams);
+    void stillAnswer(const QJsonObject& answer, int row, const QString& cam, bool endLive);
+    void stillProgress(const QJsonObject& progress, int row, const QString& cam);
+    // The still message and its warn line; what names the still in the line.
+    void stillFailed(const QString& what, const QString& error);
+    void liveResultAnswer(const QJsonObject& answer, int row, const QString& cam);
+    // The first live result of the row, or null.
+    ResLive* liveResultOf(int row) const;
+    // The row's newest live picture, while its live result runs for the camera the row holds; else null.
+    QImage liveResultImage(int row) const;
     void wire();
     void remeasure();
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          locales fonts-dejavu-core python3 xvfb xauth libxcb1-dev)
+          locales fonts-dejavu-core python3 xvfb xauth libxcb1-dev xdotool x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

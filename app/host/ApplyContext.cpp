@@ -14,6 +14,8 @@
 
 void Session::applyContext(const QJsonObject& context)
 {
+    // The live results belong to the rows about to be replaced.
+    stopLiveResults(true);
     orvik::Channel* channel = runtime.channel.get();
     hostRoot = channel ? channel->startMsg.value(QStringLiteral("root")).toString() : QString();
     const HostContext host = parseContext(context);

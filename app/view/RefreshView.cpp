@@ -41,6 +41,13 @@ void Session::refreshView()
             if (s.row < 0 || s.row >= std::min(m.rowCount, Menu::kRows))
                 continue;
             Row& r = m.rows[s.row];
+            if (s.result) {
+                const QImage live = liveResultImage(s.row);
+                if (!live.isNull()) {
+                    tiles.append({live, kLiveTag + s.row});
+                    continue;
+                }
+            }
             if (r.display.isNull())
                 continue;
             if (!s.result)

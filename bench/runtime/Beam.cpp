@@ -5,6 +5,8 @@
 #include "runtime/Beam.h"
 #include "runtime/BeamNv12.h"
 
+#include "bench/support/Frames.h"
+
 #include "runtime/support/BeamSender.h"
 
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -20,17 +21,10 @@ namespace {
 namespace detail = orvik::detail;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kWidth = benchsupport::kFrameWidth;
+constexpr int kHeight = benchsupport::kFrameHeight;
 
-Bytes randomFrame(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes frame(std::size_t(kWidth) * kHeight * 3 / 2);
-    for (auto& b : frame)
-        b = std::uint8_t(rng());
-    return frame;
-}
+using benchsupport::randomFrame;
 
 const std::vector<Bytes>& frames()
 {
