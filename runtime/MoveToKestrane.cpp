@@ -49,11 +49,12 @@ quint32 pidArgument(const QString& text)
 }
 
 // The old tool folder may go to the trash: a folder (not the file system's root, not the home or above it)
-// holding the tool's program, and neither the running installation nor a folder containing it.
+// holding the tool's program, and neither the running installation, its own folder nor a folder containing it.
 bool mayTrash(const QString& folder)
 {
     return QFileInfo(folder).isDir() && !QDir(folder).isRoot() && QFileInfo::exists(binFile(folder, toolInfo().name)) &&
-           !insideOrSame(toolRoot(), folder) && !samePath(folder, toolRoot()) && !holdsHome(folder);
+           !insideOrSame(toolRoot(), folder) && !samePath(folder, toolRoot()) && !holdsHome(folder) &&
+           !samePath(folder, ownDir());
 }
 
 // The data transfers as the question lists them: each source (with its filters) and each target.
@@ -164,7 +165,9 @@ bool offerMove(QWidget* parent, bool* noOffer)
     const QList<Transfer> transfers = dataTransfers(oldRoot, oldRoot, root, root + QLatin1Char('/') + name);
     if (!transfers.isEmpty())
         offerDataMove(parent, title, transfers);
-    const bool trashOld = !holdsHome(oldRoot) &&
+    // A standalone copy unpacked as Kestrane's folder named after the tool becomes the installation's own folder,
+    // which holds the settings from now on.
+    const bool trashOld = !holdsHome(oldRoot) && !samePath(oldRoot, root + QLatin1Char('/') + name) &&
                           box(parent, QMessageBox::Question, title,
                               L("Delete the old folder?\n\n%1\n\nIt goes to the Recycle Bin.").arg(native(oldRoot)),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

@@ -211,7 +211,8 @@ bool exportTool(const QString& folder, QString* error)
         return exportFailure(error, L("This program does not run from a Kestrane folder."));
     if (folder.trimmed().isEmpty())
         return exportFailure(error, L("No target folder given."));
-    const QString target = clean(folder);
+    // A relative folder names a place below the caller's working folder: the checks below need where it lies.
+    const QString target = clean(QFileInfo(clean(folder)).absoluteFilePath());
     const QString out = target + QLatin1Char('/') + name;
     if (insideHost(target, out, root)) {
         return exportFailure(

@@ -223,6 +223,12 @@ void transferTree(const QString& src, const QString& dst, bool move, TreeStats& 
         QString target = dst + QLatin1Char('/') + rel;
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (taken(target)) {
+            // The target folder reaches the source through a link: the file is already there, and removing the
+            // "other" copy would remove the only one.
+            if (samePath(file, target)) {
+                ++stats.identical;
+                continue;
+            }
             const QString key = mergeKeyFor(rel);
             if (!key.isEmpty() && mergeJsonFile(file, target, key)) {
                 ++stats.merged;

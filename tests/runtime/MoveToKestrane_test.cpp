@@ -314,6 +314,20 @@ TEST_F(MoveTest, TheHomeFolderIsNeverOfferedForDeletion)
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
 }
 
+// A standalone copy unpacked as Kestrane's folder "Tintrel" is the installation's own folder afterwards: it holds
+// the settings and is never offered for deletion.
+TEST_F(MoveTest, TheOwnFolderInKestraneIsNeverOfferedForDeletion)
+{
+    const QString unpacked = m_host + "/Tintrel";
+    writeFile(unpacked + "/Tintrel.sh", "launcher");
+    writeFile(unpacked + "/Tintrel.json", "settings");
+    const QJsonObject r = offer("Yes,OK", {}, unpacked + "/bin/Tintrel");
+    EXPECT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
+    EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), kDoneText}));
+    EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
+    EXPECT_EQ(readFile(unpacked + "/Tintrel.json"), "settings");
+}
+
 // The questions in each language, saved for a look at whether their texts fit.
 TEST(MoveBoxes, ShowTheirTextsInEachLanguage)
 {
@@ -434,6 +448,16 @@ TEST_F(AfterMoveTest, NeverTrashesTheRunningInstallation)
         EXPECT_TRUE(r.value("done").toBool()) << r.value("failed").toString().toStdString();
         EXPECT_TRUE(QFileInfo::exists(folder + "/bin/Tintrel")) << folder.toStdString();
     }
+}
+
+TEST_F(AfterMoveTest, NeverTrashesTheOwnFolderOfTheRunningInstallation)
+{
+    const QString own = oldFolder(m_host + "/Tintrel");
+    writeFile(own + "/Tintrel.json", "settings");
+    const QJsonObject r =
+        testsupport::runInCopy(m_host + "/bin/Tintrel", "AfterMoveChild.*", {{"TINTREL_TEST_OLD", own}});
+    EXPECT_TRUE(r.value("done").toBool()) << r.value("failed").toString().toStdString();
+    EXPECT_EQ(readFile(own + "/Tintrel.json"), "settings");
 }
 
 TEST_F(AfterMoveTest, WarnsWhenTheTrashRefusesTheFolder)

@@ -312,6 +312,13 @@ TEST_F(ExportTest, RefusesTargetsInsideKestrane)
         EXPECT_EQ(r.value("error").toString(), c.message) << c.what;
         EXPECT_EQ(snapshot(m_host), before) << c.what;
     }
+    // A relative folder is taken from the working folder the caller gave, here Kestrane's root.
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_host));
+    const QJsonObject relative = run("exportTool", "Exports", {}, installedExe());
+    QDir::setCurrent(saved);
+    EXPECT_EQ(relative.value("error").toString(), QString(inside).arg(m_host + "/Exports"));
+    EXPECT_FALSE(QFileInfo::exists(m_host + "/Exports"));
     // A standalone copy has nothing to export.
     const QJsonObject r = run("exportTool", m_root + "/Elsewhere");
     EXPECT_EQ(r.value("error").toString(), "This program does not run from a Kestrane folder.");

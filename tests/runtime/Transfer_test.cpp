@@ -283,6 +283,25 @@ TEST_F(TransferTest, ClashesGetFreeNamesAndIdenticalFilesAreSkipped)
     EXPECT_EQ(read(m_dst + "/b.cube"), "other");
 }
 
+// A target folder that is a link to the source (LUTs shared between both installations) holds the very same
+// files: moving them onto themselves must not delete them.
+TEST_F(TransferTest, ATargetThatIsTheSourceItselfKeepsEveryFile)
+{
+    write(m_src + "/a.cube", "A");
+    write(m_src + "/sub/b.cube", "B");
+    write(m_src + "/CardSets.json", cardSets({set("Studio", 1)}));
+    ASSERT_TRUE(QDir(m_dst).removeRecursively());
+    ASSERT_TRUE(QFile::link(m_src, m_dst));
+    const orvik::TreeStats stats = run(true);
+    EXPECT_EQ(stats.identical, 3);
+    EXPECT_EQ(stats.files + stats.renamed + stats.merged, 0);
+    EXPECT_TRUE(stats.failed.isEmpty());
+    EXPECT_EQ(tree(m_src), (QStringList{"CardSets.json", "a.cube", "sub/", "sub/b.cube"}));
+    EXPECT_EQ(read(m_src + "/a.cube"), "A");
+    EXPECT_EQ(read(m_src + "/sub/b.cube"), "B");
+    EXPECT_EQ(read(m_src + "/CardSets.json"), cardSets({set("Studio", 1)}));
+}
+
 TEST_F(TransferTest, LargeFilesCompareBlockByBlock)
 {
     QByteArray big(3 * 1048576 + 5, 'x');
