@@ -136,7 +136,10 @@ bool sameBytes(const QString& a, const QString& b)
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
         return false;
     while (!fa.atEnd()) {
-        if (fa.read(kCompareBlock) != fb.read(kCompareBlock))
+        // A read that brings nothing before the end (an I/O error, a file shorter than its size says) would
+        // otherwise compare two empty blocks for ever.
+        const QByteArray block = fa.read(kCompareBlock);
+        if (block.isEmpty() || block != fb.read(kCompareBlock))
             return false;
     }
     return true;
