@@ -256,7 +256,10 @@ void ToolRuntime::applyStart(const QJsonObject& start)
     if (!placed) {
         place();
     } else if (shell) {
+        // A size change reports the shell's current monitor back through onSettingsChanged.
+        const int wanted = monitor;
         shell->setLevel(menuSize);
+        monitor = wanted;
         if (monitor != shell->monitor) {
             shell->placeOnScreen(monitor);
             if (shell->onViewChanged)

@@ -332,6 +332,31 @@ TEST(ToolRuntime, PlacedAfterThreeSecondsThenMovedOnlyByALaterStart)
     EXPECT_EQ(saved.value("menuSize").toInt(), 0);
 }
 
+TEST(ToolRuntime, ALaterStartWithSizeAndMonitorMovesAndResizes)
+{
+    if (ranInChild(false))
+        return;
+    ASSERT_TRUE(testsupport::writeFile(settingsFile(), R"({"lang": "en", "monitor": 1, "menuSize": 1})"));
+    orvik::ToolRuntime runtime(testsupport::tintrelInfo());
+    Windows w;
+    runtime.wire(&w.shell, w.panel);
+    int viewChanged = 0;
+    runtime.show(&w.shell, w.menu);
+    ASSERT_TRUE(runtime.placed);
+    ASSERT_EQ(w.shell.monitor, 0);
+    w.shell.onViewChanged = [&] { ++viewChanged; };
+
+    // The size change comes first and reports the shell's settings back; the host's monitor must survive it.
+    runtime.applyStart({{"type", "start"}, {"monitor", 2}, {"menuSize", 0}});
+    EXPECT_EQ(orvik::g_level, 0);
+    EXPECT_EQ(w.shell.monitor, 1);
+    EXPECT_EQ(w.view.screen(), QGuiApplication::screens().at(1));
+    EXPECT_GE(viewChanged, 1);
+    const QJsonObject saved = readSettings();
+    EXPECT_EQ(saved.value("monitor").toInt(), 2);
+    EXPECT_EQ(saved.value("menuSize").toInt(), 0);
+}
+
 TEST(ToolRuntime, StartInANestedLoopBeforeShowWaitsForTheWindows)
 {
     if (ranInChild(true))
