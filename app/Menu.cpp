@@ -147,8 +147,10 @@ void Menu::refresh()
 
 void Menu::enterAuto(int m)
 {
-    if (m < 0 || m >= std::min(rowCount, kRows))
+    // A second click before the page opens would stash the LUT the first one has just taken out of its row.
+    if (m < 0 || m >= std::min(rowCount, kRows) || enteringAuto)
         return;
+    enteringAuto = true;
     Row& r = rows[m];
     stashLutPath = r.lutPath;
     stashLut = r.lut;
@@ -160,6 +162,7 @@ void Menu::enterAuto(int m)
     ++r.lutGeneration;
     // The page changes on the next turn, once the clicked button's handler has returned.
     QTimer::singleShot(0, this, [this, m] {
+        enteringAuto = false;
         autoRow = m;
         resetMeasuring();
         rebuild();

@@ -166,6 +166,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The Auto-LUT page is about to open for the row whose LUT is in the stash.
+    bool enteringAuto = false;
+
     void resetMeasuring();
     void forgetAutoWidgets();
     // Parts of the Auto-LUT page.

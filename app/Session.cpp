@@ -171,6 +171,7 @@ void Session::minimized(bool minimized)
     if (minimized) {
         menu->hide();
         panel->hide();
+        resultPanel->hide();
         cardSetsWindow->hide();
         cardEditor->hide();
         return;

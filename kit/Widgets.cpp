@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -151,8 +152,14 @@ bool fromChildOf(const QObject* sender, const QWidget* window)
 
 void deleteChildren(QWidget& window)
 {
-    while (QWidget* child = window.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    // A dialog over the window is a child window, often on the stack of the code that opened it: a rebuild
+    // that comes while it is open (a message from the host) must leave it to its owner.
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            children << child;
+    for (const QPointer<QWidget>& child : children)
+        delete child.data();
     delete window.layout();
 }
 

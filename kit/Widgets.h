@@ -65,7 +65,7 @@ void fitToContent(QWidget& window);
 // True when `sender` is `window`'s child or lies below one of them: a handler of such a signal still runs
 // inside that child.
 bool fromChildOf(const QObject* sender, const QWidget* window);
-// Deletes every child widget of the window and its layout at once.
+// Deletes every child widget of the window and its layout at once; child windows (dialogs) stay.
 void deleteChildren(QWidget& window);
 
 // One cell of the camera menu's grid, with one-pixel rules at its right and bottom edges.

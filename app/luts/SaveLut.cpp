@@ -111,6 +111,10 @@ void Session::applyInHost(int row)
     if (!channel || row < 0 || row >= Menu::kRows || menu->rows[row].camId.isEmpty())
         return;
     const Row& r = menu->rows[row];
+    const QString camId = r.camId;
+    // A start message from Kestrane, handled while a question or dialog below is open, may give the row
+    // another camera: that camera's LUT must not go into this camera's file, nor be sent for it.
+    const auto sameCamera = [&r, camId] { return r.camId == camId; };
     const QString defaultPath = defaultLutPath(r, setupName(runtime));
     QString target;
     if (!r.hostLutPath.isEmpty() && QFileInfo(r.hostLutPath).isFile())
@@ -123,7 +127,10 @@ void Session::applyInHost(int row)
         if (saveLut(row, defaultPath))
             written = defaultPath;
     } else {
-        switch (askOverwrite(menu.get(), target)) {
+        const Choice choice = askOverwrite(menu.get(), target);
+        if (!sameCamera())
+            return;
+        switch (choice) {
         case Choice::NewFile:
             written = saveLutAs(row);
             break;
@@ -147,11 +154,10 @@ void Session::applyInHost(int row)
             break;
         }
     }
-    if (written.isEmpty())
+    if (written.isEmpty() || !sameCamera())
         return;
 
     const QString lut = hostFormOf(written, hostRoot);
-    const QString camId = r.camId;
     const QString name = r.name;
     // The answer may come after the windows are gone, when the host ends the channel at the very end.
     const QPointer<Menu> m = menu.get();

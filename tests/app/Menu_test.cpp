@@ -105,6 +105,33 @@ TEST_F(MenuTest, AutoLutPageKeepsTheRowsLutAndGivesItBackOnBack)
     EXPECT_NE(menu.rows[2].autoButton, nullptr);
 }
 
+TEST_F(MenuTest, AutoLutClicksBeforeThePageOpensKeepEveryRowsLut)
+{
+    // A double click, or clicks on two rows, handled in one turn of a busy event loop.
+    const struct {
+        int first, second;
+    } cases[] = {{1, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        Menu menu;
+        for (int i : {0, 1}) {
+            menu.rows[i].display = QImage(8, 8, QImage::Format_RGB32);
+            menu.rows[i].lut = tintrel::Lut3D::identity(2 + i);
+            menu.rows[i].lutPath = QString("/luts/cam%1.cube").arg(i);
+        }
+        menu.rebuild();
+        menu.rows[c.first].autoButton->click();
+        menu.rows[c.second].autoButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.backButton != nullptr; }));
+        EXPECT_EQ(menu.autoRow, c.first);
+        menu.backButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.rows[0].autoButton != nullptr; }));
+        for (int i : {0, 1}) {
+            EXPECT_EQ(menu.rows[i].lut.n, 2 + i) << c.first << c.second << " row " << i;
+            EXPECT_EQ(menu.rows[i].lutPath, QString("/luts/cam%1.cube").arg(i)) << c.first << c.second;
+        }
+    }
+}
+
 TEST_F(MenuTest, LeavingWithTheFitKeepsTheRowAsTheFitLeftIt)
 {
     Menu menu;

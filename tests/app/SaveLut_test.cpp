@@ -232,6 +232,21 @@ TEST_F(SaveLutTest, AnAcceptedApplyForACameraNoLongerInTheRowChangesNoRow)
     EXPECT_EQ(row(0).hostLutPath, at("K/LUTs/other.cube"));
 }
 
+TEST_F(SaveLutTest, ACameraReplacedWhileTheQuestionIsOpenGetsNothingWrittenOrSent)
+{
+    const QJsonObject other{{"id", "CamOther"}};
+    for (const QStringList& answers : {QStringList{"Overwrite"}, QStringList{"New file …", at("new.cube")}}) {
+        writeFile(at("K/LUTs/main.cube"), kSwapCube);
+        integrate("main.cube");
+        // Kestrane switches to another setup while the user reads the question.
+        QTimer::singleShot(0, [&] { runtime.onContext({{"cams", QJsonArray{other}}}); });
+        Modals modals(answers);
+        menu().onApplyLut(0);
+        EXPECT_EQ(readFile(at("K/LUTs/main.cube")), kSwapCube) << answers[0].toStdString();
+        EXPECT_TRUE(runtime.channel->applies.empty()) << answers[0].toStdString();
+    }
+}
+
 } // namespace
 
 namespace {

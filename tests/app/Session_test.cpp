@@ -1,5 +1,6 @@
 #include "app/Menu.h"
 #include "app/Session.h"
+#include "app/autolut/ResultPanel.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSets.h"
 #include "app/cardsets/CardSetsWindow.h"
@@ -82,15 +83,18 @@ TEST_F(SessionTest, MinimisingHidesTheFloatingWindowsAndRestoringBringsBackTheMe
     s.menu->settingsButton->click();
     s.toggleCardSets();
     s.editCardSet(0);
+    s.resultPanel->show();
     ASSERT_TRUE(s.panel->isVisible() && s.cardSetsWindow->isVisible() && s.cardEditor->isVisible());
 
     s.view.setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.menu->isVisible(); }));
     EXPECT_FALSE(s.panel->isVisible() || s.cardSetsWindow->isVisible() || s.cardEditor->isVisible());
+    EXPECT_FALSE(s.resultPanel->isVisible()) << "a stay-on-top window would float over the other programs";
 
     s.view.setWindowState(Qt::WindowFullScreen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.menu->isVisible(); }));
-    EXPECT_FALSE(s.panel->isVisible() || s.cardSetsWindow->isVisible() || s.cardEditor->isVisible());
+    EXPECT_FALSE(s.panel->isVisible() || s.cardSetsWindow->isVisible() || s.cardEditor->isVisible() ||
+                 s.resultPanel->isVisible());
 }
 
 TEST_F(SessionTest, CardSetListOpensBesideTheMenuInsideTheView)

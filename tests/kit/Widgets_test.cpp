@@ -237,6 +237,28 @@ TEST(LightWindow, ClearAllDeletesTheContentAtOnceAndARebuildFromAChildWaits)
     EXPECT_EQ(w.findChildren<QLabel*>("title").size(), 1);
 }
 
+TEST(LightWindow, ClearAllLeavesADialogOpenOverTheWindow)
+{
+    Built w;
+    w.build();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QPointer<QPushButton> content = w.rebuildButton;
+    // A dialog on the stack over the window, while something outside it (a host message) rebuilds the window.
+    QMessageBox box(QMessageBox::Information, "Box", "Text", QMessageBox::Ok, &w);
+    QPointer<QMessageBox> open = &box;
+    bool cleared = false;
+    QTimer::singleShot(0, [&] {
+        w.clearAll();
+        cleared = content.isNull();
+        if (open)
+            open->done(QMessageBox::Ok);
+    });
+    EXPECT_EQ(box.exec(), QMessageBox::Ok);
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(box.parentWidget(), &w);
+}
+
 // A cell or badge on a transparent backdrop.
 template <class T> struct OnClearBackdrop {
     QWidget host;
