@@ -65,5 +65,11 @@ bool keepBackup(const QString& target, const QString& backup, QString& error)
         error = file.errorString();
         return false;
     }
-    return writeFileAtomically(backup, file.readAll(), error);
+    const QByteArray old = file.readAll();
+    // A read that stopped early would leave a cut backup behind the complete file it is meant to keep.
+    if (file.error() != QFileDevice::NoError || old.size() != file.size()) {
+        error = file.errorString();
+        return false;
+    }
+    return writeFileAtomically(backup, old, error);
 }
