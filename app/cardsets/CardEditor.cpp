@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -88,6 +89,22 @@ int widthShowingAll(QTableWidget* table)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     return width;
 }
+
+// A field's class box in the table. A wheel turn over a box the user has not focused scrolls the table: a
+// box that took it would change the field's class unseen while the user scrolls through the fields.
+class ClassBox : public QComboBox {
+public:
+    ClassBox() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
 
 LocSpin* sizeSpin(QWidget* parent, double value)
 {
@@ -349,7 +366,7 @@ void CardEditor::fillTable(const CardDef& c)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             table->setItem(r, column, item);
         }
-        auto* classes = new QComboBox;
+        auto* classes = new ClassBox;
         for (const QString& colorClass : kFieldColors)
             classes->addItem(colorLabel(colorClass), colorClass);
         if (!kFieldColors.contains(f.color))

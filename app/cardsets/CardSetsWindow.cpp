@@ -19,10 +19,9 @@ namespace {
 QString itemText(const CardSet& set)
 {
     const int cards = int(set.cards.size());
+    // In one pass, so that a placeholder in the set's name is not filled in too.
     return QStringLiteral("%1  (%2 %3)")
-        .arg(set.name)
-        .arg(cards)
-        .arg(cards == 1 ? orvik::L("card") : orvik::L("cards"));
+        .arg(set.name, QString::number(cards), cards == 1 ? orvik::L("card") : orvik::L("cards"));
 }
 
 } // namespace

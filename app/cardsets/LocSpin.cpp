@@ -56,3 +56,5 @@ QString LocSpin::textFromValue(double value) const
 {
     return orvik::fmtNum(value, decimals());
 }
+
+void LocSpin::fixup(QString&) const {}

@@ -16,6 +16,9 @@ public:
     QValidator::State validate(QString& text, int& pos) const override;
     double valueFromText(const QString& text) const override;
     QString textFromValue(double value) const override;
+    // Leaves the text as typed. The base drops the locale's group separator, and since either separator is a
+    // decimal point here, 0,5 below the minimum would turn into 5 instead of being refused.
+    void fixup(QString& text) const override;
 
 private:
     // The text without the suffix and the prefix.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,20 @@ TEST_F(CardEditorTest, SwitchingAFieldToRgbMakesTheColourEditableInsteadOfTheLev
     classes = qobject_cast<QComboBox*>(editor.table->cellWidget(0, 1));
     EXPECT_EQ(classes->count(), 11);
     EXPECT_EQ(classes->currentText(), QStringLiteral("Lila"));
+}
+
+TEST_F(CardEditorTest, TheWheelOverAClassBoxScrollsTheTableAndLeavesTheClass)
+{
+    openEditor(editor, 0);
+    auto* classes = qobject_cast<QComboBox*>(editor.table->cellWidget(2, 1));
+    ASSERT_TRUE(classes);
+    const QPoint at = classes->rect().center();
+    QWheelEvent wheel(QPointF(at), QPointF(classes->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(classes, &wheel);
+    EXPECT_EQ(card().fields[2].color, QStringLiteral("Grau"));
+    EXPECT_EQ(classes->currentText(), QStringLiteral("Grey"));
+    EXPECT_FALSE(wheel.isAccepted()) << "the turn goes on to the table, which scrolls";
 }
 
 TEST_F(CardEditorTest, DraggingARowHeaderMovesTheField)

@@ -81,6 +81,13 @@ TEST_F(CardSetsWindowTest, ListsEachSetWithItsCardCount)
     EXPECT_EQ(window.list->item(1)->text(), QStringLiteral("B  (2 Karten)"));
 }
 
+TEST_F(CardSetsWindowTest, ASetNameIsShownAsItIsEvenWithPlaceholders)
+{
+    g_cardSets[0].name = QStringLiteral("Grau %1 %2");
+    window.fill(0);
+    EXPECT_EQ(window.list->item(0)->text(), QStringLiteral("Grau %1 %2  (1 card)"));
+}
+
 TEST_F(CardSetsWindowTest, AddEditAndDoubleClickAskToEdit)
 {
     QTest::mouseClick(button("Add"), Qt::LeftButton);

@@ -84,28 +84,35 @@ TEST_F(LocSpinInLanguage, ShowsTheValueInTheUiLanguageWithoutGroupSeparators)
     }
 }
 
-TEST_F(LocSpinInLanguage, TypedCommaAndPointBothStoreTheNumberUnderAGermanProcessLocale)
+TEST_F(LocSpinInLanguage, TypedCommaAndPointBothStoreTheNumberOrKeepTheValueBelowTheRange)
 {
     GermanNumbers german;
     ASSERT_TRUE(german.active());
-    for (int lang : {0, 1}) {
-        for (const char* typed : {"12,5", "12.5"}) {
-            orvik::g_lang = lang;
-            LocSpin spin;
-            spin.setRange(1, 1000);
-            spin.setDecimals(1);
-            spin.setSuffix(QStringLiteral(" mm"));
-            spin.setValue(3);
-            spin.show();
-            QLineEdit* edit = spin.findChild<QLineEdit*>();
-            ASSERT_NE(edit, nullptr);
-            edit->selectAll();
-            QTest::keyClicks(&spin, QString::fromLatin1(typed));
-            QTest::keyClick(&spin, Qt::Key_Return);
-            EXPECT_EQ(spin.value(), 12.5) << lang << " " << typed;
-            EXPECT_EQ(spin.text(), (lang == 1 ? QStringLiteral("12.5") : QStringLiteral("12,5")) + " mm")
-                << lang << " " << typed;
-        }
+    struct Case {
+        int lang;
+        const char* typed;
+        double value;
+        const char* shown;
+    } const cases[] = {
+        {0, "12,5", 12.5, "12,5 mm"}, {0, "12.5", 12.5, "12,5 mm"}, {1, "12,5", 12.5, "12.5 mm"},
+        {1, "12.5", 12.5, "12.5 mm"}, {0, "0.5", 3, "3,0 mm"},      {0, "0,5", 3, "3,0 mm"},
+        {1, "0,5", 3, "3.0 mm"},      {1, "0.5", 3, "3.0 mm"},
+    };
+    for (const Case& c : cases) {
+        orvik::g_lang = c.lang;
+        LocSpin spin;
+        spin.setRange(1, 1000);
+        spin.setDecimals(1);
+        spin.setSuffix(QStringLiteral(" mm"));
+        spin.setValue(3);
+        spin.show();
+        QLineEdit* edit = spin.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(&spin, QString::fromLatin1(c.typed));
+        QTest::keyClick(&spin, Qt::Key_Return);
+        EXPECT_EQ(spin.value(), c.value) << c.lang << " " << c.typed;
+        EXPECT_EQ(spin.text(), QString::fromLatin1(c.shown)) << c.lang << " " << c.typed;
     }
 }
 
