@@ -153,6 +153,9 @@ public:
     bool setImage(int row, const QString& path, QString* error = nullptr);
     void loadImage(int row);
     void loadLut(int row);
+    // Whether the row still holds the camera it held when a dialog opened: a start message from Kestrane,
+    // handled while the dialog was open, may have given it another camera.
+    bool stillHolds(int row, const QString& camId) const;
     void buildAuto(QVBoxLayout* content, double u);
     // The Auto-LUT page's level bars, level badges and warnings from lift, gain and the levels.
     void updLevels();

@@ -68,14 +68,20 @@ bool Menu::setImage(int row, const QString& path, QString* error)
     return true;
 }
 
+bool Menu::stillHolds(int row, const QString& camId) const
+{
+    return row >= 0 && row < kRows && rows[row].camId == camId;
+}
+
 void Menu::loadImage(int row)
 {
     QString folder = integrated ? orvik::dataDir() + QStringLiteral("/Stills") : QStringLiteral("D:/Recordings");
     if (!QFileInfo(folder).isDir())
         folder.clear();
+    const QString camId = row >= 0 && row < kRows ? rows[row].camId : QString();
     const QString path = QFileDialog::getOpenFileName(this, orvik::L("Load file"), folder,
                                                       orvik::L("Pictures (*.png *.jpg *.jpeg *.bmp)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !stillHolds(row, camId))
         return;
     QString error;
     if (!setImage(row, path, &error))
@@ -91,9 +97,10 @@ void Menu::loadLut(int row)
         !orvik::askYesNo(this, orvik::L("Load LUT"), orvik::L("Discard the Auto-LUT and load a LUT file instead?")))
         return;
     const QString folder = r.lutPath.isEmpty() ? orvik::dataDir() : QFileInfo(r.lutPath).absolutePath();
+    const QString camId = r.camId;
     const QString path =
         QFileDialog::getOpenFileName(this, orvik::L("Load LUT"), folder, QStringLiteral("LUT (*.cube)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !stillHolds(row, camId))
         return;
     tintrel::Lut3D lut;
     QString error, note;

@@ -96,9 +96,10 @@ QString Session::saveLutAs(int row)
     if (row < 0 || row >= Menu::kRows)
         return {};
     const QString start = defaultLutPath(menu->rows[row], setupName(runtime));
+    const QString camId = menu->rows[row].camId;
     QString path =
         QFileDialog::getSaveFileName(menu.get(), orvik::L("Save LUT"), start, QStringLiteral("LUT (*.cube)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !menu->stillHolds(row, camId))
         return {};
     if (!path.endsWith(QStringLiteral(".cube"), Qt::CaseInsensitive))
         path += QStringLiteral(".cube");

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +142,29 @@ TEST_F(RowPicturesTest, LoadingOverAnAutoLutAsksFirst)
     EXPECT_FALSE(row(3).autoLut);
     EXPECT_TRUE(QTest::qWaitFor([&] { return row(3).lutLabel && row(3).lutLabel->text() == "both"; }))
         << "the grid is built again without the Auto-LUT label";
+}
+
+TEST_F(RowPicturesTest, ARowGivenAnotherCameraWhileTheDialogIsOpenTakesNothing)
+{
+    writeFile(at("swap.cube"), kSwapCube);
+    const QString picture = pictureFile("p.png", {8, 4}, Qt::red);
+    row(0).camId = "CamMain";
+    // Kestrane gives the row another camera while the user picks a file.
+    QTimer::singleShot(0, [this] { row(0).camId = "CamOther"; });
+    {
+        Modals modals({at("swap.cube")});
+        menu().loadLut(0);
+    }
+    EXPECT_FALSE(row(0).lut.usable()) << "CamMain's LUT file does not go to CamOther";
+    EXPECT_FALSE(row(0).changed);
+
+    row(0).camId = "CamMain";
+    QTimer::singleShot(0, [this] { row(0).camId = "CamOther"; });
+    {
+        Modals modals({picture});
+        menu().loadImage(0);
+    }
+    EXPECT_TRUE(row(0).source.isNull());
 }
 
 } // namespace

@@ -247,6 +247,17 @@ TEST_F(SaveLutTest, ACameraReplacedWhileTheQuestionIsOpenGetsNothingWrittenOrSen
     }
 }
 
+TEST_F(SaveLutTest, ARowGivenAnotherCameraWhileTheSaveDialogIsOpenWritesNothing)
+{
+    row(0).camId = "CamMain";
+    row(0).changed = true;
+    QTimer::singleShot(0, [this] { row(0).camId = "CamOther"; });
+    Modals modals({at("grade.cube")});
+    EXPECT_EQ(session->saveLutAs(0), "");
+    EXPECT_FALSE(QFileInfo::exists(at("grade.cube"))) << "CamOther's LUT does not go under the name given for CamMain";
+    EXPECT_TRUE(row(0).changed);
+}
+
 } // namespace
 
 namespace {
