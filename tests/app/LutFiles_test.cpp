@@ -1,4 +1,5 @@
 #include "app/luts/LutFiles.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,19 +9,6 @@
 namespace {
 
 const QByteArray kCube2 = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class LutFilesTest : public ::testing::Test {
 protected:

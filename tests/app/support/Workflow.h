@@ -10,6 +10,7 @@
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
+#include "tests/app/support/Files.h"
 #include "tests/support/HostPipe.h"
 
 #include <QAbstractButton>
@@ -128,19 +129,6 @@ protected:
 
     QString dataDir() const { return temp.path() + QStringLiteral("/LUTs"); }
     QString at(const QString& name) const { return temp.filePath(name); }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-        f.write(bytes);
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
     // A picture file of one colour.
     QString pictureFile(const QString& name, QSize size, QColor colour) const
