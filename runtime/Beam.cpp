@@ -71,10 +71,10 @@ struct VideoHeader {
     }
 };
 
-// One record of an acknowledgement: a zero byte, then the id.
-void putAckRecord(std::uint8_t* at, std::uint64_t id)
+// One record of an acknowledgement: its marker byte, then the id.
+void putAckRecord(std::uint8_t* at, std::uint8_t marker, std::uint64_t id)
 {
-    at[0] = 0;
+    at[0] = marker;
     qToLittleEndian(id, at + 1);
 }
 
@@ -187,8 +187,8 @@ bool BeamReceiver::Impl::receiveFrame(platform::LocalStream& pipe, Buffers& buff
 
     // The sender waits for this before its next frame, so it goes out before the frame is looked at.
     std::uint8_t ack[18];
-    putAckRecord(ack, header.id);
-    putAckRecord(ack + 9, header.id);
+    putAckRecord(ack, 0, header.id);
+    putAckRecord(ack + 9, 1, header.id);
     if (!pipe.write(ack, sizeof ack, stopEvent, kWriteWaitMs))
         return false;
 
@@ -208,7 +208,7 @@ bool BeamReceiver::Impl::skipOtherData(platform::LocalStream& pipe, Buffers& buf
         return false;
     if (acked) {
         std::uint8_t ack[9];
-        putAckRecord(ack, fieldAt<std::uint64_t>(header, kOtherIdOffset));
+        putAckRecord(ack, 0, fieldAt<std::uint64_t>(header, kOtherIdOffset));
         pipe.write(ack, sizeof ack, stopEvent, kWriteWaitMs); // a lost acknowledgement keeps the connection
     }
     return true;

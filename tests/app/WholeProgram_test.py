@@ -41,8 +41,15 @@ def video_message(frame_id, payload):
     return bytes(head) + payload
 
 
+def video_ack(frame_id):
+    """The receiver's answer to a video frame: two records, marked 0 and 1, each with the frame id."""
+    frame = struct.pack("<Q", frame_id)
+    return b"\x00" + frame + b"\x01" + frame
+
+
 class Camera(threading.Thread):
-    """Kestrane's end of one camera's frame socket: a grey frame every 1/30 s while sending is set."""
+    """Kestrane's end of one camera's frame socket: a grey frame every 1/30 s while sending is set. frames counts
+    the frames answered with the right acknowledgement; a wrong one ends the stream."""
 
     def __init__(self, folder, pipe):
         super().__init__(daemon=True)
@@ -65,9 +72,9 @@ class Camera(threading.Thread):
         with conn:
             while not self.stopped:
                 if self.sending.is_set():
-                    self.frames += 1
+                    frame_id = self.frames + 1
                     try:
-                        conn.sendall(video_message(self.frames, nv12(126)))
+                        conn.sendall(video_message(frame_id, nv12(126)))
                         acknowledged = b""
                         while len(acknowledged) < 18:
                             more = conn.recv(18 - len(acknowledged))
@@ -76,6 +83,9 @@ class Camera(threading.Thread):
                             acknowledged += more
                     except OSError:
                         return
+                    if acknowledged != video_ack(frame_id):
+                        return
+                    self.frames = frame_id
                 time.sleep(1 / 30)
 
     def stop(self):

@@ -145,7 +145,7 @@ TEST_F(Beam, FrameIsAcknowledgedWithItsIdTwiceAndPublished)
     ASSERT_EQ(nv12.size(), 3110400u);
     ASSERT_TRUE(sender->send(testsupport::videoMessage(frame(1920, 1080, 0x1122334455667788), nv12)));
     const Bytes expected = {0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
-                            0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+                            1, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(sender->receive(18), expected);
     sync(*sender);
 

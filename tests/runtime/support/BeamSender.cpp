@@ -61,6 +61,7 @@ Bytes videoAck(std::uint64_t id)
 {
     Bytes bytes(18, 0);
     put(bytes, 1, id);
+    bytes[9] = 1;
     put(bytes, 10, id);
     return bytes;
 }
