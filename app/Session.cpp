@@ -1,6 +1,8 @@
 #include "app/Session.h"
 
 #include "app/Menu.h"
+#include "app/Messages.h"
+#include "app/ProgressBar.h"
 #include "app/autolut/ResultPanel.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSetFile.h"
@@ -9,14 +11,18 @@
 #include "app/live/LiveWindow.h"
 #include "app/live/ResLive.h"
 #include "kit/IconButton.h"
+#include "kit/Locale.h"
 #include "kit/Localize.h"
 #include "kit/SettingsPanel.h"
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 Session::FocusableButtons::FocusableButtons()
@@ -211,3 +217,65 @@ void Session::autoOptionsChanged()
     refreshView();
 }
 
+bool Session::hostConnected() const
+{
+    return runtime.channel && !runtime.channel->closed;
+}
+
+void Session::hostLog(const QString& level, const QString& text)
+{
+    if (runtime.channel)
+        runtime.channel->log(level, text);
+}
+
+void Session::showLater(const QString& title, const QString& text, bool warning)
+{
+    QTimer::singleShot(0, menu.get(), [this, title, text, warning] { showMessage(menu.get(), title, text, warning); });
+}
+
+QList<int> Session::cameraGroup(int row) const
+{
+    if (row < 0 || row >= Menu::kRows)
+        return {};
+    QList<int> rows{row};
+    const int partner = menu->rows[row].linked ? menu->partnerRow(row) : -1;
+    if (partner >= 0 && !menu->rows[partner].camId.isEmpty())
+        rows << partner;
+    return rows;
+}
+
+void Session::setBusy(int row, const QString& text, const QString& tip, bool showBar)
+{
+    Row& r = menu->rows[row];
+    r.busy = true;
+    r.busyText = text;
+    r.busyTip = tip;
+    r.progress = 0;
+    if (r.fileLabel) {
+        r.fileLabel->setText(text);
+        r.fileLabel->setToolTip(tip);
+    }
+    if (r.progressBar) {
+        r.progressBar->value = 0;
+        r.progressBar->setToolTip(tip);
+        r.progressBar->setVisible(showBar);
+        r.progressBar->update();
+    }
+    if (r.takeButton)
+        r.takeButton->setEnabled(false);
+}
+
+void Session::endBusy(int row)
+{
+    Row& r = menu->rows[row];
+    r.busy = false;
+    r.progress = 0;
+    if (r.progressBar)
+        r.progressBar->hide();
+    if (r.fileLabel) {
+        r.fileLabel->setText(orvik::shortName(r.picturePath));
+        r.fileLabel->setToolTip(QDir::toNativeSeparators(r.picturePath));
+    }
+    if (r.takeButton)
+        r.takeButton->setEnabled(menu->integrated && menu->stillsAllowed && !r.camId.isEmpty());
+}

@@ -105,7 +105,6 @@ public:
     void takeLivePicture(int row);
     // Asks Kestrane to end the camera's live picture.
     void sendLiveEnd(const QString& cam);
-    void endBusy(int row);
     // endLive: the camera's live picture is ended once the still came.
     void takeStill(int row, bool endLive);
     void saveLiveStill(int row, const QString& cam, const QImage& picture);
@@ -127,7 +126,9 @@ private:
     void showLater(const QString& title, const QString& text, bool warning);
     // The row and, when linked, its partner with a camera, second.
     QList<int> cameraGroup(int row) const;
+    // A row waiting for Kestrane shows text and tip instead of its file, and takes no other picture.
     void setBusy(int row, const QString& text, const QString& tip, bool showBar);
+    void endBusy(int row);
     LiveWindow* openLiveWindow() const;
     void liveAnswer(const QJsonObject& answer, const QPointer<LiveWindow>& window, int k, const QString& cam,
                     const QList<int>& rows, const QStringList& cams);

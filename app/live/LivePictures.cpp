@@ -47,72 +47,9 @@ QStringList startedCams(const LiveWindow& window, const QStringList& cams)
 
 } // namespace
 
-bool Session::hostConnected() const
-{
-    return runtime.channel && !runtime.channel->closed;
-}
-
-void Session::hostLog(const QString& level, const QString& text)
-{
-    if (runtime.channel)
-        runtime.channel->log(level, text);
-}
-
-void Session::showLater(const QString& title, const QString& text, bool warning)
-{
-    QTimer::singleShot(0, menu.get(), [this, title, text, warning] { showMessage(menu.get(), title, text, warning); });
-}
-
-QList<int> Session::cameraGroup(int row) const
-{
-    if (row < 0 || row >= Menu::kRows)
-        return {};
-    QList<int> rows{row};
-    const int partner = menu->rows[row].linked ? menu->partnerRow(row) : -1;
-    if (partner >= 0 && !menu->rows[partner].camId.isEmpty())
-        rows << partner;
-    return rows;
-}
-
 LiveWindow* Session::openLiveWindow() const
 {
     return liveWindow && !liveWindow->finished() ? liveWindow.data() : nullptr;
-}
-
-void Session::setBusy(int row, const QString& text, const QString& tip, bool showBar)
-{
-    Row& r = menu->rows[row];
-    r.busy = true;
-    r.busyText = text;
-    r.busyTip = tip;
-    r.progress = 0;
-    if (r.fileLabel) {
-        r.fileLabel->setText(text);
-        r.fileLabel->setToolTip(tip);
-    }
-    if (r.progressBar) {
-        r.progressBar->value = 0;
-        r.progressBar->setToolTip(tip);
-        r.progressBar->setVisible(showBar);
-        r.progressBar->update();
-    }
-    if (r.takeButton)
-        r.takeButton->setEnabled(false);
-}
-
-void Session::endBusy(int row)
-{
-    Row& r = menu->rows[row];
-    r.busy = false;
-    r.progress = 0;
-    if (r.progressBar)
-        r.progressBar->hide();
-    if (r.fileLabel) {
-        r.fileLabel->setText(orvik::shortName(r.picturePath));
-        r.fileLabel->setToolTip(native(r.picturePath));
-    }
-    if (r.takeButton)
-        r.takeButton->setEnabled(menu->integrated && menu->stillsAllowed && !r.camId.isEmpty());
 }
 
 void Session::sendLiveEnd(const QString& cam)
