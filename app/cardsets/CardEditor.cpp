@@ -206,6 +206,11 @@ void CardEditor::rebuild()
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
     addClose(s);
+    // A drop-down works out its size hint without polishing itself, and a window polished before leaves the
+    // children of a rebuild unpolished until it shows: without this the window would be fitted to the zoom box
+    // in the default font instead of the style sheet's.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
     finish();
 }
 
@@ -377,6 +382,7 @@ void CardEditor::fillTable(const CardDef& c)
                 [this, r, classes] { chooseClass(r, classes->currentData().toString()); });
     }
     table->resizeColumnsToContents();
+    table->resizeRowsToContents();
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (currentField >= 0 && currentField < rows)
         table->selectRow(currentField);

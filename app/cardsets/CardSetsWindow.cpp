@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,11 +79,33 @@ void CardSetsWindow::fill(int row)
             item->setData(Qt::UserRole, int(i));
         }
     }
+    fitWidth();
     if (list->count() == 0)
         return;
     selectedRow = std::clamp(row, 0, list->count() - 1);
     const QSignalBlocker blockList(list);
     list->setCurrentRow(selectedRow);
+}
+
+// The list as wide as its widest name, so that whole names show without a horizontal scroll bar: never below
+// its own minimum, never so wide that the window takes more than half the screen.
+void CardSetsWindow::fitWidth()
+{
+    const double s = scale;
+    const int least = int(320 * s);
+    int need = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    // Rows beyond the list's least height bring the vertical scroll bar, which takes its width from the names.
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i)
+        rows += list->sizeHintForRow(i);
+    if (rows > int(180 * s) - 2 * list->frameWidth())
+        need += list->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int most = screen()->geometry().width() / 2 - margins.left() - margins.right();
+    list->setMinimumWidth(std::max(std::min(need, most), least));
+    // A refill of the finished window fits it to the new names; open() fits it once it is complete.
+    if (closeButton)
+        finish();
 }
 
 void CardSetsWindow::edit(int index)

@@ -23,6 +23,7 @@ public:
     void fill(int row);
 
 private:
+    void fitWidth();
     void edit(int index);
     void editCurrent();
     void deleteCurrent();

@@ -6,6 +6,7 @@
 #include "kit/Style.h"
 #include "support/Boxes.h"
 #include "support/Buttons.h"
+#include "support/CutOff.h"
 #include "support/DataFolder.h"
 #include "support/GermanNumbers.h"
 #include "support/OpenEditor.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -33,7 +35,11 @@ protected:
         useSeedSets();
         editor.onSaved = [this] { ++saved; };
     }
-    void TearDown() override { orvik::g_lang = 0; }
+    void TearDown() override
+    {
+        orvik::g_lang = 0;
+        orvik::g_level = 1;
+    }
 
     QPushButton* button(const QString& text) { return buttonIn(editor, text); }
 
@@ -363,6 +369,32 @@ TEST_F(CardEditorTest, Screenshots)
                 EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
             }
     }
+}
+
+TEST_F(CardEditorTest, EveryTextFitsInEachLanguageOnBothScreensAtEveryMenuSize)
+{
+    for (int lang = 0; lang < 3; ++lang)
+        for (QScreen* screen : QGuiApplication::screens())
+            for (int level = 0; level < 3; ++level) {
+                orvik::g_lang = lang;
+                orvik::g_level = level;
+                useSeedSets();
+                // Built while hidden, as every opening but the first is, then the colour card's tab is clicked.
+                editor.hide();
+                openEditorOn(editor, lang, screen);
+                for (int shown = 0; shown < 2; ++shown) {
+                    if (shown == 1)
+                        QTest::mouseClick(button(editor.set.cards[1].name), Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                    const std::string where = "language " + std::to_string(lang) + ", " +
+                                              std::to_string(screen->geometry().height()) + " lines, level " +
+                                              std::to_string(level) + ", card " + std::to_string(editor.currentCard);
+                    ASSERT_EQ(editor.currentCard, shown) << where;
+                    EXPECT_EQ(editor.size(), editor.sizeHint()) << "the window fits its content, " << where;
+                    for (const std::string& cut : cutOff(editor))
+                        ADD_FAILURE() << cut << ", " << where;
+                }
+            }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 #include "kit/Style.h"
 #include "support/Boxes.h"
 #include "support/Buttons.h"
+#include "support/CutOff.h"
 #include "support/DataFolder.h"
+#include "support/Seed.h"
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +56,16 @@ protected:
     }
 
     QPushButton* button(const QString& text) { return buttonIn(window, text); }
+
+    // Built again while hidden, on a screen at its size unit, as the application does at each showing.
+    void openOn(QScreen* screen)
+    {
+        window.hide();
+        window.setScreen(screen);
+        window.open(orvik::U(screen));
+        window.show();
+        QCoreApplication::processEvents();
+    }
 
     // The data of each item equals its row.
     bool dataMatchesRows() const
@@ -198,6 +212,53 @@ TEST_F(CardSetsWindowTest, ARefillShowsANewlyAddedSet)
     EXPECT_EQ(window.list->currentRow(), 0);
     window.fill(99);
     EXPECT_EQ(window.selectedRow, 4);
+}
+
+TEST_F(CardSetsWindowTest, TheBuiltInSetsShowWholeInEachLanguageOnBothScreens)
+{
+    useSeedSets();
+    for (int lang = 0; lang < 3; ++lang)
+        for (QScreen* screen : QGuiApplication::screens()) {
+            orvik::g_lang = lang;
+            openOn(screen);
+            const std::string where =
+                "language " + std::to_string(lang) + ", " + std::to_string(screen->geometry().height()) + " lines";
+            const QListWidget* list = window.list;
+            EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width()) << where;
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << where;
+            EXPECT_GE(list->width(), int(320 * orvik::U(screen))) << where;
+            EXPECT_EQ(window.size(), window.sizeHint()) << "the window fits its content, " << where;
+            for (const std::string& cut : cutOff(window))
+                ADD_FAILURE() << cut << ", " << where;
+        }
+}
+
+TEST_F(CardSetsWindowTest, TheWindowFollowsItsWidestNameUpToHalfTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    // More sets than the list has room for: the vertical scroll bar stands beside the names.
+    for (int i = 0; i < 30; ++i)
+        g_cardSets.push_back(setWithCards(QStringLiteral("datacolor® Spyder Checkr Video %1").arg(i), 2));
+    openOn(screen);
+    const QListWidget* list = window.list;
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const int width = window.width();
+
+    // A refill, as after the editor saved a set, fits the window to a name too long for half the screen...
+    g_cardSets[0].name = QString(300, QLatin1Char('W'));
+    window.fill(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), screen->geometry().width() / 2);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible()) << "the rest of the name is reached by scrolling";
+    EXPECT_EQ(window.size(), window.sizeHint());
+
+    // ... and to the names left when that set is deleted.
+    Boxes yes(true);
+    QTest::mouseClick(button("Delete"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), width);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(CardSetsWindowTest, Screenshots)

@@ -1,10 +1,11 @@
 // Writes what the operator sees to the build folder, in German, English and French on both screens, for a
 // person to look at: the picture view with the camera menu and the settings panel, the camera grid
-// standalone and integrated, and the card-set editor.
+// standalone and integrated, the card-set list and the card-set editor.
 #include "app/Menu.h"
 #include "app/Session.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSets.h"
+#include "app/cardsets/CardSetsWindow.h"
 #include "app/support/SessionFixture.h"
 #include "kit/IconButton.h"
 #include "kit/SettingsPanel.h"
@@ -142,6 +143,16 @@ TEST_F(Screenshots, CameraGridIntegrated)
     forEach("grid-integrated", [this](Session& s) {
         fillRows(true);
         return onDark(*s.menu);
+    });
+}
+
+TEST_F(Screenshots, CardSetList)
+{
+    forEach("cardsets", [](Session& s) {
+        s.toggleCardSets();
+        QImage image = onDark(*s.cardSetsWindow);
+        s.cardSetsWindow->hide();
+        return image;
     });
 }
 
