@@ -136,6 +136,11 @@ void fitToContent(QWidget& window)
     for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->isWindow() && child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
             child->show();
+    // A drop-down works out its size hint without polishing itself, and a window polished before leaves the
+    // children of a rebuild unpolished until it shows: the size would follow the default font, not the style
+    // sheet's.
+    for (QWidget* child : window.findChildren<QWidget*>())
+        child->ensurePolished();
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.adjustSize();

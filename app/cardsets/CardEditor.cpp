@@ -206,11 +206,6 @@ void CardEditor::rebuild()
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
     addClose(s);
-    // A drop-down works out its size hint without polishing itself, and a window polished before leaves the
-    // children of a rebuild unpolished until it shows: without this the window would be fitted to the zoom box
-    // in the default font instead of the style sheet's.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->ensurePolished();
     finish();
 }
 
