@@ -8,9 +8,12 @@
 #include <immintrin.h>
 
 // GCC 12's AVX-512 header makes its "undefined" registers by initialising a variable with itself, which
-// the compiler's own analysis then reports wherever those intrinsics are inlined.
+// the compiler's own analysis then reports wherever those intrinsics are inlined. Clang's header has no such
+// variables, and no -Wmaybe-uninitialized.
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 #define TINTREL_AVX512 __attribute__((target("avx512f,avx512bw")))
 

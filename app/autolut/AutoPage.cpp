@@ -193,7 +193,7 @@ void Menu::addLevelGrid(QVBoxLayout* page, double u)
     updLevels();
     // Connected only now: building the page is no edit.
     for (const auto& [spin, level] : {std::pair{liftSpin, &Menu::lift}, std::pair{gainSpin, &Menu::gain}})
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, level](double v) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, level = level](double v) {
             levelsByHand = true;
             this->*level = v;
             updLevels();
