@@ -188,7 +188,7 @@ void Session::minimized(bool minimized)
 
 void Session::language(int lang)
 {
-    orvik::g_lang = lang;
+    orvik::setLanguage(lang);
     menu->rebuild();
     if (cardEditor->isVisible())
         cardEditor->rebuild();

@@ -2,10 +2,13 @@
 
 #include "kit/Style.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -62,6 +65,24 @@ QString L(const QString& text)
 QString L(const char* text)
 {
     return L(QString::fromUtf8(text));
+}
+
+void setLanguage(int lang)
+{
+    g_lang = lang;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // the early command line, before any of Qt's own texts can show
+    // Qt's texts are English without a translator; a missing catalogue leaves them English too.
+    static QTranslator* const qtTexts = new QTranslator(app);
+    static int shown = 1;
+    if (langIndex() == shown)
+        return;
+    shown = langIndex();
+    QCoreApplication::removeTranslator(qtTexts);
+    if (shown != 1 &&
+        qtTexts->load(QStringLiteral("qtbase_") + langCode(shown), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 }
 
 QString langCode(int lang)

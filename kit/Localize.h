@@ -8,6 +8,10 @@ namespace orvik {
 QString L(const QString& text);
 QString L(const char* text);
 
+// Makes lang the UI language (g_lang) and switches Qt's own texts (file dialogs, standard menus) to it.
+// Every change of the language goes through here.
+void setLanguage(int lang);
+
 // "de", "en" or "fr" for a language index (clamped).
 QString langCode(int lang);
 

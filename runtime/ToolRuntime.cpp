@@ -76,7 +76,7 @@ ToolRuntime::ToolRuntime(const ToolInfo& toolInfo) : info(toolInfo)
 {
     setToolInfo(info);
     loadSettings();
-    g_lang = lang;
+    setLanguage(lang);
     g_level = menuSize;
 
     const QStringList args = QCoreApplication::arguments();
@@ -174,7 +174,7 @@ void ToolRuntime::wire(ToolShell* toolShell, SettingsPanel* settingsPanel)
             if (appHook)
                 appHook(index);
             else
-                g_lang = index;
+                setLanguage(index);
             lang = index;
             panel->relocalize();
             saveSettings();
@@ -247,7 +247,7 @@ void ToolRuntime::applyStart(const QJsonObject& start)
             if (placed && panel && panel->onLanguage) {
                 panel->onLanguage(code);
             } else {
-                g_lang = code;
+                setLanguage(code);
                 if (panel)
                     panel->relocalize();
             }
@@ -346,7 +346,7 @@ int earlyCommandLine(const ToolInfo& info)
     setToolInfo(info);
     const QStringList args = platform::processArguments();
     followCallerFolder(args);
-    g_lang = messageLanguage(args);
+    setLanguage(messageLanguage(args));
 
     if (args.contains(QStringLiteral("--version"))) {
         writeStdoutLine(info.version.toUtf8());

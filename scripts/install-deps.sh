@@ -3,8 +3,8 @@
 # Only missing packages are fetched, so a machine that has them all needs no network.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          locales fonts-dejavu-core python3 xvfb xauth libxcb1-dev xdotool x11-utils)
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev libgmock-dev
+          libbenchmark-dev locales fonts-dejavu-core python3 xvfb xauth libxcb1-dev xdotool x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

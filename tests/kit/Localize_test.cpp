@@ -1,6 +1,7 @@
 #include "kit/Localize.h"
 #include "kit/Style.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,6 +11,24 @@ TEST(Localize, UnknownTextComesBackUnchangedInEveryLanguage)
     for (int lang : {0, 1, 2, 5, -3}) {
         orvik::g_lang = lang;
         EXPECT_EQ(orvik::L("No such key in any table"), "No such key in any table") << lang;
+    }
+    orvik::g_lang = 0;
+}
+
+TEST(Localize, SetLanguageSwitchesQtsOwnTextsToo)
+{
+    const struct {
+        int lang;
+        const char *cancel, *fileName;
+    } cases[] = {{0, "Abbrechen", "Datei&name:"},
+                 {2, "Annuler", "&Nom de fichier :"},
+                 {0, "Abbrechen", "Datei&name:"},
+                 {1, "Cancel", "File &name:"}};
+    for (const auto& c : cases) {
+        orvik::setLanguage(c.lang);
+        EXPECT_EQ(orvik::g_lang, c.lang);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.lang;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QString::fromUtf8(c.fileName)) << c.lang;
     }
     orvik::g_lang = 0;
 }

@@ -391,6 +391,7 @@ TEST(ToolRuntime, StartInANestedLoopBeforeShowWaitsForTheWindows)
     EXPECT_EQ(context.value("cam").toString(), "B");
     EXPECT_EQ(w.shell.monitor, 1);
     EXPECT_EQ(orvik::g_lang, 2);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler") << "Qt's own texts follow";
     EXPECT_EQ(orvik::g_level, 0);
     EXPECT_EQ(w.panel->languageBox->currentIndex(), 2);
     EXPECT_EQ(readSettings().value("lang").toString(), "fr");
