@@ -1,4 +1,5 @@
 // Pictures and LUT files of a camera row, loaded from the grid's buttons.
+#include "app/FileDialog.h"
 #include "app/Menu.h"
 #include "app/Messages.h"
 #include "app/luts/LutFiles.h"
@@ -9,7 +10,6 @@
 #include "runtime/Install.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -79,8 +79,8 @@ void Menu::loadImage(int row)
     if (!QFileInfo(folder).isDir())
         folder.clear();
     const QString camId = row >= 0 && row < kRows ? rows[row].camId : QString();
-    const QString path = QFileDialog::getOpenFileName(this, orvik::L("Load file"), folder,
-                                                      orvik::L("Pictures (*.png *.jpg *.jpeg *.bmp)"));
+    const QString path =
+        askFile(this, FileAsk::Open, orvik::L("Load file"), folder, orvik::L("Pictures (*.png *.jpg *.jpeg *.bmp)"));
     if (path.isEmpty() || !stillHolds(row, camId))
         return;
     QString error;
@@ -98,8 +98,7 @@ void Menu::loadLut(int row)
         return;
     const QString folder = r.lutPath.isEmpty() ? orvik::dataDir() : QFileInfo(r.lutPath).absolutePath();
     const QString camId = r.camId;
-    const QString path =
-        QFileDialog::getOpenFileName(this, orvik::L("Load LUT"), folder, QStringLiteral("LUT (*.cube)"));
+    const QString path = askFile(this, FileAsk::Open, orvik::L("Load LUT"), folder, QStringLiteral("LUT (*.cube)"));
     if (path.isEmpty() || !stillHolds(row, camId))
         return;
     tintrel::Lut3D lut;

@@ -1,5 +1,6 @@
 // Writing a row's LUT: the Save LUT dialog, and Apply, which writes the file the host uses for the camera and
 // hands it to Kestrane.
+#include "app/FileDialog.h"
 #include "app/Menu.h"
 #include "app/Messages.h"
 #include "app/Session.h"
@@ -14,7 +15,6 @@
 #include "runtime/ToolRuntime.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -97,8 +97,7 @@ QString Session::saveLutAs(int row)
         return {};
     const QString start = defaultLutPath(menu->rows[row], setupName(runtime));
     const QString camId = menu->rows[row].camId;
-    QString path =
-        QFileDialog::getSaveFileName(menu.get(), orvik::L("Save LUT"), start, QStringLiteral("LUT (*.cube)"));
+    QString path = askFile(menu.get(), FileAsk::Save, orvik::L("Save LUT"), start, QStringLiteral("LUT (*.cube)"));
     if (path.isEmpty() || !menu->stillHolds(row, camId))
         return {};
     if (!path.endsWith(QStringLiteral(".cube"), Qt::CaseInsensitive))

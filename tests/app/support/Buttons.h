@@ -14,6 +14,16 @@ inline QPushButton* buttonIn(const QWidget& window, const QString& text)
     return nullptr;
 }
 
+// The first control that carries this tooltip.
+inline QWidget* withTip(const QWidget& window, const QString& tip)
+{
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->toolTip() == tip)
+            return w;
+    ADD_FAILURE() << "no control with the tooltip " << tip.toStdString();
+    return nullptr;
+}
+
 // The combo box whose first item reads `first`.
 inline QComboBox* comboIn(const QWidget& window, const QString& first)
 {

@@ -7,6 +7,7 @@
 #include "app/cardsets/CardSets.h"
 #include "app/support/SessionFixture.h"
 #include "kit/Localize.h"
+#include "kit/SettingsPanel.h"
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
@@ -15,15 +16,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -118,6 +122,32 @@ protected:
         session->shell.placeOnScreen(0);
         session->menu->rebuild();
     }
+    void TearDown() override
+    {
+        orvik::setLanguage(1); // Qt's own texts too, for the next test in this process
+        SessionFixture::TearDown();
+    }
+
+    // Switches the language as the operator does, in the settings panel.
+    void speak(int lang)
+    {
+        session->panel->languageBox->setCurrentIndex(lang);
+        ASSERT_EQ(orvik::g_lang, lang);
+    }
+
+    // German, French, then English, each on every screen with the tool placed there; `look` gets the screen and
+    // a name of the round for its messages.
+    void forEachLanguageAndScreen(const std::function<void(const QScreen* screen, const std::string& where)>& look)
+    {
+        for (int lang : {0, 2, 1})
+            for (int i = 0; i < int(QGuiApplication::screens().size()); ++i) {
+                speak(lang);
+                session->shell.placeOnScreen(i);
+                const QScreen* screen = QGuiApplication::screens().at(i);
+                look(screen,
+                     orvik::langCode(lang).toStdString() + " at " + std::to_string(screen->geometry().height()));
+            }
+    }
 
     // Gives the runtime a channel to Kestrane as an integrated start would, with this start message.
     orvik::Channel& connect(const QJsonObject& start)
@@ -145,6 +175,3 @@ protected:
 
     HostPipe host; // standard input of the channel that connect() opens
 };
-
-// A two-point .cube file that swaps red and blue.
-inline const QByteArray kSwapCube = "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";

@@ -2,8 +2,11 @@
 // Reading back what a widget shows: straight (not premultiplied) colours of grabbed pixels.
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +44,41 @@ inline QColor over(const QColor& top, const QColor& bottom)
     const auto mix = [&](double t, double b) { return int((t * at + b * ab) / a * 255 + 0.5); };
     return QColor(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()), mix(top.blueF(), bottom.blueF()),
                   int(a * 255 + 0.5));
+}
+
+// WCAG relative luminance of the colour, its alpha ignored.
+inline double luminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// WCAG contrast ratio of two colours, from 1 (equal) to 21 (black and white).
+inline double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the text in `area` of an opaque shot stands out: the most frequent colour there counts as the
+// background, the pixel that differs most from it as the text. 1 when the area shows one colour or none.
+inline double textContrast(const QImage& shot, const QRect& area)
+{
+    const QRect r = area.intersected(shot.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xff000000u];
+    if (counts.isEmpty())
+        return 1;
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    double best = 1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, contrast(QColor(it.key()), QColor(background)));
+    return best;
 }
 
 } // namespace pixels
