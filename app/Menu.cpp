@@ -100,7 +100,16 @@ QString Menu::styleSheetFor(double u) const
             "QFrame#sep{background:rgba(255,255,255,90);border:none;}"
             "QLabel#warn{color:rgb(248,113,113);}"),
         {px(5), px(3), px(10), px(6), px(170), px(20), arrow, arrow + 1});
-    return t1 + t2;
+    // The spin boxes' context menus: dark like the drop-down lists, as the menu's white text would not show on
+    // Qt's light pop-up.
+    const QString t3 = filled(
+        QStringLiteral("QMenu{background:#222;color:#eee;border:1px solid rgba(255,255,255,140);}"
+                       "QMenu::item{padding:%1px %2px;}"
+                       "QMenu::item:selected{background:rgb(168,85,247);color:#fff;}"
+                       "QMenu::item:disabled{color:#999;}"
+                       "QMenu::separator{height:1px;background:rgba(255,255,255,90);margin:%1px 0;}"),
+        {px(3), px(10)});
+    return t1 + t2 + t3;
 }
 
 void Menu::build()

@@ -1,20 +1,27 @@
 // Writes what the operator sees to the build folder, in German, English and French on both screens, for a
 // person to look at: the picture view with the camera menu and the settings panel, the camera grid
-// standalone and integrated, the card-set list and the card-set editor.
+// standalone and integrated, the card-set list and editor, the file dialogs and the pop-ups.
 #include "app/Menu.h"
 #include "app/Session.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSets.h"
 #include "app/cardsets/CardSetsWindow.h"
+#include "app/support/Buttons.h"
+#include "app/support/Files.h"
+#include "app/support/OpenPopups.h"
 #include "app/support/SessionFixture.h"
 #include "kit/IconButton.h"
+#include "kit/Localize.h"
 #include "kit/SettingsPanel.h"
 #include "kit/Style.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +54,7 @@ protected:
         const QList<QScreen*> screens = QGuiApplication::screens();
         for (int lang = 0; lang < 3; ++lang)
             for (int i = 0; i < screens.size(); ++i) {
-                orvik::g_lang = lang;
+                orvik::setLanguage(lang);
                 session->panel->setLanguage(lang);
                 session->panel->relocalize();
                 session->shell.placeOnScreen(i);
@@ -161,6 +168,60 @@ TEST_F(Screenshots, CardSetEditor)
     forEach("editor", [](Session& s) {
         s.editCardSet(orvik::g_lang < int(g_cardSets.size()) ? orvik::g_lang : -1);
         QImage image = onDark(*s.cardEditor);
+        s.cardEditor->hide();
+        return image;
+    });
+}
+
+// Each file dialog as the first row's button in the camera menu opens it, over a data folder with some files,
+// and the menu of its file list.
+TEST_F(Screenshots, FileDialogs)
+{
+    fillDataFolder(orvik::dataDir());
+    Menu& menu = *session->menu;
+    menu.integrated = true;
+    menu.rows[0].lutPath = orvik::dataDir() + "/Warm.look.cube";
+    const struct {
+        const char *tip, *name;
+    } dialogs[] = {{"Load file", "dialog-load-file"}, {"Load LUT", "dialog-load-lut"}, {"Save LUT", "dialog-save-lut"}};
+    const auto open = [](Session& s, const char* tip, const std::function<QImage(QFileDialog&)>& shoot) {
+        QImage image;
+        withFileDialog(qobject_cast<QAbstractButton*>(withTip(*s.menu, orvik::L(tip))),
+                       [&](QFileDialog& dialog) { image = shoot(dialog); });
+        return image;
+    };
+    for (const auto& d : dialogs)
+        forEach(d.name, [&](Session& s) { return open(s, d.tip, [](QFileDialog& f) { return f.grab().toImage(); }); });
+    forEach("dialog-files-menu", [&](Session& s) {
+        return open(s, "Load LUT", [](QFileDialog& dialog) {
+            QImage image;
+            withContextMenu(dialog.findChild<QTreeView*>()->viewport(),
+                            [&](QMenu& popup) { image = popup.grab().toImage(); });
+            return image;
+        });
+    });
+}
+
+// The pop-ups of the dark camera menu, an adjustment's context menu and a camera's result choice, and the context
+// menu of a field in the light card-set editor.
+TEST_F(Screenshots, PopUps)
+{
+    fillRows(true);
+    forEach("popup-adjustment-menu", [](Session& s) {
+        QImage image;
+        withContextMenu(s.menu->findChild<QAbstractSpinBox*>(), [&](QMenu& popup) { image = popup.grab().toImage(); });
+        return image;
+    });
+    forEach("popup-result-choice", [](Session& s) {
+        QImage image;
+        withDropDown(s.menu->rows[0].modeBox,
+                     [&](QAbstractItemView& list) { image = list.window()->grab().toImage(); });
+        return image;
+    });
+    forEach("popup-editor-menu", [](Session& s) {
+        s.editCardSet(0);
+        QImage image;
+        withContextMenu(s.cardEditor->findChild<QLineEdit*>(), [&](QMenu& popup) { image = popup.grab().toImage(); });
         s.cardEditor->hide();
         return image;
     });
