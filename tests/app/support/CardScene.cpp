@@ -12,7 +12,9 @@ namespace scene {
 std::vector<Rgb> fieldColours(const CardDef& card, int zoom)
 {
     std::vector<Rgb> colours;
-    for (const tintrel::FieldSpec& f : cardSpecsOf(CardSet{QString(), zoom, {card}, 0})[0].fields) {
+    // Held here: a loop over a member of the returned vector's element would outlive the vector.
+    const std::vector<tintrel::CardSpec> specs = cardSpecsOf(CardSet{QString(), zoom, {card}, 0});
+    for (const tintrel::FieldSpec& f : specs[0].fields) {
         if (f.kind == tintrel::FieldKind::Rgb) {
             colours.push_back({f.r, f.g, f.b});
             continue;
