@@ -59,19 +59,22 @@ function(tintrel_tests folder)
     cmake_parse_arguments(T "QT" "ONLY;EXCEPT" "LIBS;HELPERS" ${ARGN})
     tintrel_sources(sources "${folder}/*_test.cpp" "${T_ONLY}" "${T_EXCEPT}")
     tintrel_sources(helpers "${folder}/support/*.cpp" "${T_ONLY}" "${T_EXCEPT}")
+    # The helpers are compiled once for all the folder's programs.
+    set(helper_objects)
+    if(helpers OR T_HELPERS)
+        string(JOIN _ helper_objects ${folder} ${T_ONLY} test_helpers)
+        add_library(${helper_objects} OBJECT ${helpers} ${T_HELPERS})
+        tintrel_test_settings(${helper_objects} "${T_QT}" "${T_LIBS}")
+    endif()
     foreach(src ${sources})
         get_filename_component(base ${src} NAME_WE)
         set(exe ${folder}_${base})
-        add_executable(${exe} ${src} ${helpers} ${T_HELPERS})
-        target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-        if(T_QT)
-            target_link_libraries(${exe} PRIVATE test_support Qt6::Test)
-        else()
+        add_executable(${exe} ${src})
+        tintrel_test_settings(${exe} "${T_QT}" "${T_LIBS}")
+        target_link_libraries(${exe} PRIVATE ${helper_objects})
+        if(NOT T_QT)
             target_link_libraries(${exe} PRIVATE GTest::gtest_main)
         endif()
-        target_compile_definitions(${exe} PRIVATE
-            TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
         # A program whose tests share something machine-wide (${exe}_LOCK names it) runs them one at a time
         # with every other program holding the same lock.
         set(lock)
@@ -81,6 +84,17 @@ function(tintrel_tests folder)
         gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder} ${lock})
     endforeach()
+endfunction()
+
+# Include paths, libraries and definitions of a test program or of its helpers.
+function(tintrel_test_settings target qt libs)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock)
+    if(qt)
+        target_link_libraries(${target} PRIVATE test_support Qt6::Test)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        TINTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TINTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
 # One benchmark program per bench/<folder>/*.cpp.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the Release build, then the
-# engine, platform, host-library and live-frame tests again under AddressSanitizer and UBSan.
+# Installs what is missing, builds, and runs every test: the Release build, then every C++ test
+# again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
