@@ -5,31 +5,37 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <string>
+
+// The first control of type T that `fits`; a failure naming `what` when there is none.
+template <typename T, typename Fits>
+T* findIn(const QWidget& window, Fits fits, const std::string& what)
+{
+    for (T* w : window.findChildren<T*>())
+        if (fits(*w))
+            return w;
+    ADD_FAILURE() << "no " << what;
+    return nullptr;
+}
+
 inline QPushButton* buttonIn(const QWidget& window, const QString& text)
 {
-    for (QPushButton* b : window.findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
+    return findIn<QPushButton>(
+        window, [&](const QPushButton& b) { return b.text() == text; }, "button " + text.toStdString());
 }
 
 // The first control that carries this tooltip.
 inline QWidget* withTip(const QWidget& window, const QString& tip)
 {
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->toolTip() == tip)
-            return w;
-    ADD_FAILURE() << "no control with the tooltip " << tip.toStdString();
-    return nullptr;
+    return findIn<QWidget>(
+        window, [&](const QWidget& w) { return w.toolTip() == tip; },
+        "control with the tooltip " + tip.toStdString());
 }
 
 // The combo box whose first item reads `first`.
 inline QComboBox* comboIn(const QWidget& window, const QString& first)
 {
-    for (QComboBox* c : window.findChildren<QComboBox*>())
-        if (c->count() > 0 && c->itemText(0) == first)
-            return c;
-    ADD_FAILURE() << "no combo starting with " << first.toStdString();
-    return nullptr;
+    return findIn<QComboBox>(
+        window, [&](const QComboBox& c) { return c.count() > 0 && c.itemText(0) == first; },
+        "combo starting with " + first.toStdString());
 }
