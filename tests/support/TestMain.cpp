@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,11 +54,12 @@ int reportRestart(int argc, char** argv)
     QJsonArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    QFile report(qEnvironmentVariable("TINTREL_AFTER_MOVE_REPORT"));
+    // The test polls for the file: it must appear whole.
+    QSaveFile report(qEnvironmentVariable("TINTREL_AFTER_MOVE_REPORT"));
     if (!report.open(QIODevice::WriteOnly))
         return 2;
     report.write(QJsonDocument(QJsonObject{{"arguments", arguments}, {"workingFolder", QDir::currentPath()}}).toJson());
-    return 0;
+    return report.commit() ? 0 : 2;
 }
 
 } // namespace
