@@ -64,24 +64,23 @@ inline std::vector<std::string> cutOff(const QWidget& window)
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&window))
             continue;
+        const auto check = [&](const char* kind, const QString& text, QSize hint) {
+            if (smaller(w->size(), hint))
+                out.push_back(describe(kind, text, w->size(), hint));
+        };
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
-            const QSize hint = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
-            if (smaller(label->size(), hint))
-                out.push_back(describe("label", label->text(), label->size(), hint));
+            check("label", label->text(),
+                  label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint());
         } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
-            if (qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()))
-                continue; // the spin box's own field: the box is checked
-            if (smaller(edit->size(), edit->sizeHint()))
-                out.push_back(describe("field", edit->text(), edit->size(), edit->sizeHint()));
+            // A spin box's own field is checked as the box.
+            if (!qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()))
+                check("field", edit->text(), edit->sizeHint());
         } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
-            if (smaller(spin->size(), spin->sizeHint()))
-                out.push_back(describe("spin box", spin->text(), spin->size(), spin->sizeHint()));
+            check("spin box", spin->text(), spin->sizeHint());
         } else if (const auto* box = qobject_cast<const QComboBox*>(w)) {
-            if (smaller(box->size(), box->sizeHint()))
-                out.push_back(describe("drop-down", box->currentText(), box->size(), box->sizeHint()));
+            check("drop-down", box->currentText(), box->sizeHint());
         } else if (const auto* button = qobject_cast<const QPushButton*>(w)) {
-            if (smaller(button->size(), button->sizeHint()))
-                out.push_back(describe("button", button->text(), button->size(), button->sizeHint()));
+            check("button", button->text(), button->sizeHint());
         } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
             headerCutOff(*header, out);
         }
