@@ -1,13 +1,17 @@
 // The program itself with an outside driver, for the tests that use it as an operator would: the file named
 // by TINTREL_DRIVER receives commands, one per line, which the program reads as they are appended:
-//   answer <text>      queues the answer to the next modal dialog: the text of a message box's button, or the
-//                      path a file dialog chooses; empty presses Escape. Unanswered dialogs get Escape too.
+//   answer <text>      queues the answer to the next modal dialog: the text of a message box's button as it
+//                      reads (Qt's "&Yes" is "Yes"), or the name typed into a file dialog before Save or Open is
+//                      pressed; empty presses Escape, or Cancel in a file dialog. Unanswered dialogs get the same.
+//                      The question a file dialog asks about the typed name takes the next answer, and a dialog
+//                      still open after it the one after.
 //   click apply <row>  clicks the apply button of a camera row of the menu.
 // Every message box shown goes to standard error as runBox describes it to tests, every file dialog as
 // "DIALOG|<title>|<proposed file>". TINTREL_TEST_BOXES must not be set.
 #include "app/QMain.h"
 #include "kit/IconButton.h"
 #include "kit/MessageBox.h"
+#include "tests/app/support/FileDialogInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,19 +90,17 @@ private:
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             report(orvik::boxLine(*box));
+            // A file dialog that stays open after its question is answered again.
+            if (auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget()))
+                dialog->setProperty("driven", false);
             QAbstractButton* button = box->escapeButton();
             for (QAbstractButton* b : box->buttons())
-                if (!answer.isEmpty() && b->text() == answer)
+                if (!answer.isEmpty() && b->text().remove('&') == answer)
                     button = b;
             QTimer::singleShot(0, box, [box, button] { button ? button->click() : box->reject(); });
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             report(QStringLiteral("DIALOG|%1|%2").arg(dialog->windowTitle(), dialog->selectedFiles().value(0)));
-            if (answer.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(answer);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            answerFileDialog(*dialog, answer);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
+#include "tests/app/support/FileDialogInput.h"
 #include "tests/app/support/Files.h"
 #include "tests/support/HostPipe.h"
 
@@ -38,8 +39,10 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 // Answers the modal dialogs that open while it lives, in order. For a message box an answer is the text of
-// the button to click ("" its Escape button); for a file dialog the path to choose ("" cancels). Once the
-// answers are used up, boxes get Escape and file dialogs are cancelled.
+// the button to click as it reads (Qt's "&Yes" is "Yes"; "" its Escape button); for a file dialog the name to
+// type before Save or Open is pressed ("" presses Cancel). The question a file dialog asks about the typed name
+// takes the next answer, and a dialog still open after it the one after. Once the answers are used up, boxes
+// get Escape and file dialogs Cancel.
 class Modals {
 public:
     struct Seen {
@@ -85,10 +88,13 @@ private:
             if (box->escapeButton())
                 s.escapeButton = box->escapeButton()->text();
             seen.push_back(s);
+            // A file dialog that stays open after its question is answered again.
+            if (auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget()))
+                dialog->setProperty("answered", false);
             const QString text = next();
             QAbstractButton* button = box->escapeButton();
             for (QAbstractButton* b : box->buttons())
-                if (!text.isEmpty() && b->text() == text)
+                if (!text.isEmpty() && b->text().remove('&') == text)
                     button = b;
             button ? button->click() : box->reject();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
@@ -98,13 +104,7 @@ private:
             s.text = dialog->selectedFiles().value(0);
             s.directory = dialog->directory().absolutePath();
             seen.push_back(s);
-            const QString path = next();
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // past the overwrite question
+            answerFileDialog(*dialog, next());
         }
     }
 
