@@ -90,12 +90,14 @@ void releaseColumns(QFileDialog& dialog)
 
 } // namespace
 
-QString askFile(QWidget* parent, FileAsk ask, const QString& title, const QString& start, const QString& filter)
+QString askFile(QWidget* parent, FileAsk ask, const QString& title, const QString& start, const QString& filter,
+                const QString& suffix)
 {
     QFileDialog dialog(parent, title, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(ask == FileAsk::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setAcceptMode(ask == FileAsk::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(suffix);
 
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const double u = orvik::U(screen);

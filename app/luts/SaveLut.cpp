@@ -69,6 +69,13 @@ Choice askOverwrite(QWidget* parent, const QString& target)
     return answer == newFile ? Choice::NewFile : Choice::Cancel;
 }
 
+// The file dialog's own question, for a file it did not ask about.
+bool confirmReplace(QWidget* parent, const QString& path)
+{
+    return orvik::askYesNo(parent, orvik::L("Save LUT"),
+                           orvik::L("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
+}
+
 } // namespace
 
 bool Session::saveLut(int row, const QString& path)
@@ -97,11 +104,16 @@ QString Session::saveLutAs(int row)
         return {};
     const QString start = defaultLutPath(menu->rows[row], setupName(runtime));
     const QString camId = menu->rows[row].camId;
-    QString path = askFile(menu.get(), FileAsk::Save, orvik::L("Save LUT"), start, QStringLiteral("LUT (*.cube)"));
+    QString path = askFile(menu.get(), FileAsk::Save, orvik::L("Save LUT"), start, QStringLiteral("LUT (*.cube)"),
+                           QStringLiteral("cube"));
     if (path.isEmpty() || !menu->stillHolds(row, camId))
         return {};
-    if (!path.endsWith(QStringLiteral(".cube"), Qt::CaseInsensitive))
+    if (!path.endsWith(QStringLiteral(".cube"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".cube");
+        // The dialog gives no suffix to a name with a dot of its own ("grade.v2") and asked about that name only.
+        if (QFileInfo::exists(path) && !(confirmReplace(menu.get(), path) && menu->stillHolds(row, camId)))
+            return {};
+    }
     return saveLut(row, path) ? path : QString();
 }
 

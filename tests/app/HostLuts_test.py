@@ -132,6 +132,30 @@ class Apply(HostLuts):
         self.assertEqual(len(boxes(host)), before)
         self.assertEqual(boxes(host).count(question), 4)
 
+    def test_a_new_file_typed_over_an_existing_lut_asks_first(self):
+        root, host = self.driven()
+        self.start(host, [{"id": "CamMain", "name": "Main", "lut": "main.cube"}])
+        self.assertEqual(host.next(), context_log("", 1))
+        grade = root / "LUTs" / "grade.cube"
+        grade.parent.mkdir(exist_ok=True)
+        grade.write_text(SWAP)
+        apply = "BOX|question|Apply LUT|Overwrite main.cube or write to a new file?"
+        replace = "BOX|warning|Save LUT|grade.cube already exists.\\nDo you want to replace it?"
+        dialogs = lambda: [line for line in host.stderr().splitlines() if line.startswith("DIALOG|")]
+
+        # No leaves the dialog open, and Cancel there writes and sends nothing.
+        self.command("answer New file …", "answer grade", "answer No", "answer", "click apply 0")
+        until(lambda: len(dialogs()) == 2, what="the dialog a second time after No")
+        self.assertEqual(boxes(host), [apply, replace])
+        self.assertEqual(grade.read_text(), SWAP)
+
+        self.command("answer New file …", "answer grade", "answer Yes", "click apply 0")
+        self.assertEqual(host.expect(lambda m: m["type"] == "apply"),
+                         {"type": "apply", "id": 1, "cam": "CamMain", "lut": str(grade)})
+        self.assertTrue(grade.read_text().startswith('TITLE "grade"'))
+        self.finish(host)
+        self.assertEqual(boxes(host), [apply, replace, apply, replace])
+
     def test_the_default_file_is_written_at_once_under_a_safe_name(self):
         root, host = self.driven()
         self.start(host, [{"id": "CamMain"}, {"id": "../up"}])

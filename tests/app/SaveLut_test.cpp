@@ -75,6 +75,79 @@ TEST_F(SaveLutTest, TheDialogProposesANameAndAddsTheSuffix)
     }
 }
 
+// The operator types a name into Save LUT, or into the dialog that Apply's "New file …" opens, beside
+// yesterday's grade.cube and grade.v2.cube, and presses Save. Every name that would replace one of them asks
+// first, whether the dialog or the program adds ".cube"; No keeps the file as it was.
+TEST_F(SaveLutTest, ANameTypedOverAnExistingLutAsksBeforeItIsReplaced)
+{
+    struct Case {
+        bool apply; // through Apply's "New file …" instead of Save LUT
+        const char* typed;
+        const char* answer;  // to the question; "" where none is owed
+        const char* asked;   // the file the question names; "" for none
+        int dialogs;         // times the dialog was answered: No to its own question leaves it open for Cancel
+        const char* written; // "" when nothing is written
+    } const cases[] = {
+        {false, "grade", "No", "grade.cube", 2, ""},
+        {false, "grade", "Yes", "grade.cube", 1, "grade.cube"},
+        {false, "grade.cube", "No", "grade.cube", 2, ""},
+        {false, "grade.cube", "Yes", "grade.cube", 1, "grade.cube"},
+        {false, "grade.CUBE", "", "", 1, "grade.CUBE"},
+        {false, "grade.v2", "No", "grade.v2.cube", 1, ""},
+        {false, "grade.v2", "Yes", "grade.v2.cube", 1, "grade.v2.cube"},
+        {true, "grade", "No", "grade.cube", 2, ""},
+        {true, "grade", "Yes", "grade.cube", 1, "grade.cube"},
+        {true, "grade.v2", "No", "grade.v2.cube", 1, ""},
+    };
+    integrate();
+    writeFile(defaultFile(), kSwapCube);
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.apply ? "New file " : "Save LUT ") + c.typed + " " + c.answer;
+        const QString grades[] = {dataDir() + "/grade.cube", dataDir() + "/grade.v2.cube"};
+        for (const QString& grade : grades)
+            writeFile(grade, kSwapCube);
+        QFile::remove(dataDir() + "/grade.CUBE");
+        const int applies = int(runtime.channel->applies.size());
+
+        QStringList answers{c.typed, c.answer, ""};
+        if (c.apply)
+            answers.prepend("New file …");
+        Modals modals(answers);
+        QString written;
+        if (c.apply)
+            menu().onApplyLut(0);
+        else
+            written = session->saveLutAs(0);
+
+        QStringList questions;
+        int dialogs = 0;
+        for (const Modals::Seen& seen : modals.seen) {
+            dialogs += seen.fileDialog;
+            if (!seen.fileDialog && seen.title == "Save LUT")
+                questions << seen.text;
+        }
+        const QStringList asked =
+            *c.asked ? QStringList{QString(c.asked) + " already exists.\nDo you want to replace it?"} : QStringList{};
+        EXPECT_EQ(questions, asked) << what;
+        EXPECT_EQ(dialogs, c.dialogs) << what;
+        const QString target = *c.written ? dataDir() + "/" + c.written : QString();
+        if (c.apply) {
+            EXPECT_EQ(int(runtime.channel->applies.size()), applies + (target.isEmpty() ? 0 : 1)) << what;
+        } else {
+            EXPECT_EQ(written, target) << what;
+        }
+        for (const QString& grade : grades) {
+            if (grade != target) {
+                EXPECT_EQ(readFile(grade), kSwapCube) << what << ": " << grade.toStdString();
+            }
+        }
+        if (!target.isEmpty()) {
+            EXPECT_TRUE(readFile(target).startsWith("TITLE \"grade")) << what;
+        }
+    }
+    EXPECT_EQ(readFile(defaultFile()), kSwapCube);
+}
+
 TEST_F(SaveLutTest, AFailedSaveSaysWhyAndKeepsTheRowChanged)
 {
     row(1).changed = true;
