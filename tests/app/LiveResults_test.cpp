@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -214,6 +215,19 @@ TEST_F(LiveResultsTest, AnAnswerAfterTheStopIsEnded)
     accept(again[0], "p-new");
     EXPECT_TRUE(live(0).running);
     EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty());
+}
+
+TEST_F(LiveResultsTest, ASessionGoingAwayEndsItsLiveResultsSilently)
+{
+    // On quitting, Kestrane has had its "bye" before the session goes: it must hear nothing after it.
+    FrameServer server("p-main");
+    const QList<int> ids = goLive(0);
+    accept(ids[0], "p-main");
+    frame(server, halfWhite());
+    sent();
+    session.reset();
+    const QList<QJsonObject> out = sent();
+    EXPECT_TRUE(out.isEmpty()) << QJsonDocument(out.value(0)).toJson(QJsonDocument::Compact).toStdString();
 }
 
 TEST_F(LiveResultsTest, TogglingTheLinkEndsTheLiveResults)
