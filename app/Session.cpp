@@ -43,7 +43,9 @@ Session::~Session()
     if (LiveWindow* window = liveWindow)
         window->finish();
     delete liveWindow.data();
-    stopLiveResults(false);
+    // The live results end with their frame receivers, in silence: on quitting, Kestrane has had its "bye".
+    liveTimer.stop();
+    resLive.clear();
     runtime.onContext = {};
     runtime.onHostClosed = {};
     if (runtime.channel) {

@@ -185,8 +185,8 @@ void Channel::bye()
 {
     if (byeSent)
         return;
-    byeSent = true;
     send({{"type", "bye"}});
+    byeSent = true;
 }
 
 void Channel::handleLine(const QByteArray& line)
@@ -265,6 +265,8 @@ void Channel::answerAllClosedLater()
 
 void Channel::send(const QJsonObject& object)
 {
+    if (byeSent)
+        return; // "bye" is the last line Kestrane gets
     writeStdoutLine(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

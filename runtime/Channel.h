@@ -44,7 +44,7 @@ public:
     // Sends the payload as an apply under a fresh id from the same counter; answered like request.
     int apply(QJsonObject payload, Handler onApplied = {});
     void log(const QString& level, const QString& text);
-    // Sends "bye" once per channel.
+    // Sends "bye" once per channel; nothing is sent after it.
     void bye();
 
     // Called on the GUI thread by the reader's queued calls only.

@@ -95,8 +95,12 @@ void Session::liveResultAnswer(const QJsonObject& answer, int row, const QString
     const QString text = answer.value("text").toString();
     ResLive* found = liveResultOf(row);
     if (!found || found->cam != cam || found->request != answer.value("id").toInt()) {
-        if (ok)
-            sendLiveEnd(cam); // stopped or replaced meanwhile
+        // Stopped or replaced meanwhile. Kestrane's live picture of a camera is one: while a newer live result
+        // of the camera waits for it or runs on it, it must not be ended.
+        const bool camLive =
+            std::any_of(resLive.begin(), resLive.end(), [&cam](const auto& live) { return live->cam == cam; });
+        if (ok && !camLive)
+            sendLiveEnd(cam);
         return;
     }
     if (!ok) {
@@ -166,7 +170,7 @@ void Session::liveResultTick()
 }
 
 // Kestrane ends only the live pictures it started: one that refused needs no end, and one that has not
-// answered yet is ended when its answer finds no live result.
+// answered yet is ended when its answer finds no live result of its camera.
 void Session::stopLiveResults(bool endLive)
 {
     if (resLive.empty())

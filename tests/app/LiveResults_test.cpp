@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -195,25 +196,64 @@ TEST_F(LiveResultsTest, TheLiveTileShowsOnlyForItsCameraAndANewContextEndsTheLiv
     EXPECT_FALSE(row(0).liveResult);
 }
 
-TEST_F(LiveResultsTest, AnAnswerAfterTheStopIsEnded)
+TEST_F(LiveResultsTest, ALateAnswerIsEndedUnlessALiveResultOfItsCameraWaitsForKestrane)
 {
-    const QList<int> ids = goLive(0);
-    session->resultMode(0, false);
-    EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << "Kestrane has not started it yet";
-    accept(ids[0], "p-main");
-    EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({"CamMain"}));
-    EXPECT_TRUE(session->resLive.empty());
+    // Live on row 0, then Still image before Kestrane answers, then maybe Live again; then the late answer.
+    struct Case {
+        const char* what;
+        int again;             // the row chosen Live again, or -1
+        bool newAnsweredFirst; // Kestrane answers the new request before the late one
+        QStringList lateEnd;   // what the late answer ends
+    } const cases[] = {
+        {"stopped", -1, false, {"CamMain"}},
+        {"the same row live again", 0, false, {}},
+        {"the same row live again, answers the other way round", 0, true, {}},
+        {"another camera live since", 2, false, {"CamMain"}},
+    };
+    for (const Case& c : cases) {
+        FrameServer server("p-new");
+        const QList<int> old = goLive(0);
+        ASSERT_EQ(old.size(), 1) << c.what;
+        row(0).modeBox->setCurrentIndex(0);
+        session->resultMode(0, false);
+        EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what << ": Kestrane has not started it yet";
+        const QList<int> again = c.again >= 0 ? goLive(c.again) : QList<int>();
+        if (c.newAnsweredFirst)
+            accept(again[0], "p-new");
+        accept(old[0], "p-old");
+        EXPECT_EQ(cams(sent(), "liveEnd"), c.lateEnd) << c.what;
+        if (c.again < 0) {
+            EXPECT_TRUE(session->resLive.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(session->resLive.size(), 1u) << c.what;
+        EXPECT_EQ(live(0).running, c.newAnsweredFirst) << c.what << ": the late answer is not the new one's";
+        if (!c.newAnsweredFirst)
+            accept(again[0], "p-new");
+        EXPECT_TRUE(live(0).running) << c.what;
+        frame(server, halfWhite());
+        EXPECT_FALSE(live(0).image.isNull()) << c.what;
+        EXPECT_EQ(session->view.imageRects().size(), 1) << c.what << ": the live picture shows";
+        EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what;
+        // The operator ends it: now Kestrane's live picture ends.
+        row(c.again).modeBox->setCurrentIndex(0);
+        session->resultMode(c.again, false);
+        EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({row(c.again).camId})) << c.what;
+        EXPECT_TRUE(session->resLive.empty()) << c.what;
+    }
+}
 
-    // Stopped and started again: the first request's late answer is not the new one's.
-    const QList<int> old = goLive(0);
-    session->resultMode(0, false);
-    const QList<int> again = goLive(0);
-    accept(old[0], "p-old");
-    EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({"CamMain"}));
-    EXPECT_FALSE(live(0).running);
-    accept(again[0], "p-new");
-    EXPECT_TRUE(live(0).running);
-    EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty());
+TEST_F(LiveResultsTest, ASessionGoingAwayEndsItsLiveResultsSilently)
+{
+    // On quitting, Kestrane has had its "bye" before the session goes: it must hear nothing after it.
+    FrameServer server("p-main");
+    const QList<int> ids = goLive(0);
+    accept(ids[0], "p-main");
+    frame(server, halfWhite());
+    sent();
+    session.reset();
+    const QList<QJsonObject> out = sent();
+    EXPECT_TRUE(out.isEmpty()) << QJsonDocument(out.value(0)).toJson(QJsonDocument::Compact).toStdString();
 }
 
 TEST_F(LiveResultsTest, TogglingTheLinkEndsTheLiveResults)

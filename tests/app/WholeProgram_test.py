@@ -25,6 +25,8 @@ LINK = (73, 143)
 TAKE_MAIN = (55, 100)
 MODE_MAIN = (407, 82)
 APPLY_MAIN = (368, 120)
+# The menu's close button, from the menu's top right corner.
+CLOSE_FROM_RIGHT = (34, 15)
 # A .cube that swaps red and blue.
 SWAP_CUBE = "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n"
 
@@ -200,15 +202,41 @@ class WholeProgram(unittest.TestCase):
         self.display.key("Return")
         until(lambda: not shown(), what=f"the box {title!r} closed")
 
-    def test_a_session_with_two_linked_cameras(self):
-        host = self.host
-        self.assertEqual(host.next()["type"], "hello")
-        host.send({"type": "start", "lang": "en", "root": str(self.kestrane), "setup": "Show",
-                   "context": {"cam": "CamMain", "stillsAllowed": True,
-                               "cams": [{"id": "CamMain", "name": "Main", "lut": "%KestraneRoot%/LUTs/Main.cube"},
-                                        {"id": "CamPrompter", "name": "Prompter"}]}})
+    def start(self):
+        """Kestrane's start with its two cameras; returns once the camera menu is there."""
+        self.assertEqual(self.host.next()["type"], "hello")
+        self.host.send({"type": "start", "lang": "en", "root": str(self.kestrane), "setup": "Show",
+                        "context": {"cam": "CamMain", "stillsAllowed": True,
+                                    "cams": [{"id": "CamMain", "name": "Main", "lut": "%KestraneRoot%/LUTs/Main.cube"},
+                                             {"id": "CamPrompter", "name": "Prompter"}]}})
         self.log("Tintrel: context: start CamMain, 2 camera(s), stills allowed")
         until(self.menu, what="the camera menu")
+
+    def choose_live(self):
+        """Chooses "Live" in the first row's result choice."""
+        self.menu_click(MODE_MAIN)
+        time.sleep(0.3)
+        self.display.key("Down", "Return")
+
+    def live_result(self):
+        """The first row's live result, running and showing frames."""
+        self.choose_live()
+        request = self.request("live", "CamMain")
+        camera = self.camera("main")
+        self.reply(request, ok=True, pipe="main")
+        self.log("Tintrel: live result CamMain via main")
+        until(lambda: camera.frames > 5, what="frames of the live result")
+
+    def assert_bye_last(self):
+        """The program ends with 0, and "bye" was its last line and its only one."""
+        rest = self.host.rest(timeout=15)
+        self.assertEqual(rest[-1:], [{"type": "bye"}])
+        self.assertEqual(self.host.messages.count({"type": "bye"}), 1)
+        self.assertEqual(self.host.wait_exit(), 0)
+
+    def test_a_session_with_two_linked_cameras(self):
+        host = self.host
+        self.start()
 
         self.menu_click(LINK)
         self.log("Tintrel: CamMain and CamPrompter linked")
@@ -245,9 +273,7 @@ class WholeProgram(unittest.TestCase):
             self.log(f"Tintrel: still {request['cam']} loaded: {picture}")
 
         # A live result of the linked pair through their LUTs, until the frames stop.
-        self.menu_click(MODE_MAIN)
-        time.sleep(0.3)
-        self.display.key("Down", "Return")
+        self.choose_live()
         first, second = self.request("live", "CamMain"), self.request("live", "CamPrompter")
         main2, prompter2 = self.camera("main2"), self.camera("prompter2")
         self.reply(first, ok=True, pipe="main2")
@@ -270,6 +296,18 @@ class WholeProgram(unittest.TestCase):
         self.answer_box("Apply LUT")
 
         host.close_input()
-        rest = host.rest(timeout=15)
-        self.assertEqual(rest[-1], {"type": "bye"})
-        self.assertEqual(host.wait_exit(), 0)
+        self.assert_bye_last()
+
+    def test_kestrane_closing_the_input_during_a_live_result_hears_bye_last(self):
+        self.start()
+        self.live_result()
+        self.host.close_input()
+        self.assert_bye_last()
+
+    def test_closing_the_menu_during_a_live_result_says_bye_last(self):
+        self.start()
+        self.live_result()
+        _, _, _, width, _ = self.menu()
+        self.menu_click((width - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1]))
+        self.assert_bye_last()
+

@@ -98,6 +98,18 @@ class Greeting(Conversation):
         )
         self.assertEqual(host.wait_exit(), 0)
 
+    def test_nothing_follows_bye(self):
+        host = self.start()
+        host.send(cmd(cmd="bye"))
+        host.send(cmd(cmd="log", level="info", text="too late"))
+        host.send(cmd(cmd="request", what="live", payload={"cam": "c"}))
+        host.send(cmd(cmd="apply", payload={"cam": "c", "lut": "c.cube"}))
+        host.send({"type": "start", "lang": "en"})
+        host.write(b"not json\n")
+        host.send(cmd(cmd="quit"))
+        self.assertEqual(host.rest(), [{"type": "bye"}])
+        self.assertEqual(host.wait_exit(), 0)
+
     def test_quit_says_bye_from_the_destructor(self):
         host = self.start()
         host.send(cmd(cmd="quit"))
