@@ -1,5 +1,6 @@
 #include "runtime/Transfer.h"
 
+#include "platform/FileMove.h"
 #include "runtime/Install.h"
 
 #include <QDir>
@@ -248,7 +249,7 @@ void transferTree(const QString& src, const QString& dst, bool move, TreeStats& 
             target = freeName(target);
             ++stats.renamed;
         }
-        if (move ? QFile::rename(file, target) : QFile::copy(file, target))
+        if (move ? platform::moveWithoutReplacing(file, target) : QFile::copy(file, target))
             ++stats.files;
         else
             stats.failed.append(QDir::toNativeSeparators(file));
@@ -282,8 +283,10 @@ bool mergeJsonFile(const QString& source, const QString& target, const QString& 
     QSaveFile save(target);
     if (!save.open(QIODevice::WriteOnly))
         return false;
-    save.write(QJsonDocument(*into).toJson(QJsonDocument::Indented));
-    return save.commit();
+    // commit() misses a write that fails only when the buffer is flushed (a full disk) and would put an empty or
+    // cut file in place of the target: flushed and checked here, so that a failure leaves the target as it was.
+    const QByteArray bytes = QJsonDocument(*into).toJson(QJsonDocument::Indented);
+    return save.write(bytes) == bytes.size() && save.flush() && save.commit();
 }
 
 } // namespace orvik

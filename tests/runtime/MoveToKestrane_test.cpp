@@ -4,6 +4,7 @@
 #include "runtime/BuildInfo.h"
 #include "runtime/MoveToKestrane.h"
 #include "tests/platform/support/RunningCopy.h"
+#include "tests/platform/support/SmallDisk.h"
 #include "tests/runtime/support/ToolCopy.h"
 #include "tests/support/TestMain.h"
 
@@ -326,6 +327,35 @@ TEST_F(MoveTest, TheOwnFolderInKestraneIsNeverOfferedForDeletion)
     EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), kDoneText}));
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
     EXPECT_EQ(readFile(unpacked + "/Tintrel.json"), "settings");
+}
+
+// Kestrane's data folder on a small file system of its own: what does not fit stays in the tool's folder, and the
+// operator is told which file could not be moved.
+TEST_F(MoveTest, DataThatDoesNotFitStaysAndIsNamed)
+{
+    const testsupport::SmallDisk disk(m_host + "/LUTs", 64);
+    if (!disk.refusal().isEmpty())
+        GTEST_SKIP() << disk.refusal().toStdString();
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+    const QByteArray small(9642, 's');
+    const QByteArray big(100000, 'b');
+    writeFile(m_tool + "/LUTs/small.cube", small);
+    writeFile(m_tool + "/LUTs/big.cube", big);
+    const QJsonObject r = offer("Yes,Yes,OK,OK,No,OK");
+    ASSERT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
+    EXPECT_EQ(texts(r), (QStringList{
+                            kOfferText.arg(m_host),
+                            kDataText.arg(m_tool + "/LUTs", m_host + "/LUTs"),
+                            "Data moved: 1 files, 0 of them renamed, 0 merged, 0 identical skipped.",
+                            "Some files could not be moved:\n" + m_tool + "/LUTs/big.cube",
+                            kDeleteText.arg(m_tool),
+                            kDoneText,
+                        }));
+    EXPECT_EQ(testsupport::snapshot(m_tool + "/LUTs").keys(), QStringList{"big.cube"});
+    EXPECT_TRUE(readFile(m_tool + "/LUTs/big.cube") == big) << "the source as it was";
+    EXPECT_EQ(testsupport::snapshot(m_host + "/LUTs").keys(), QStringList{"small.cube"});
+    EXPECT_TRUE(readFile(m_host + "/LUTs/small.cube") == small);
+    EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
 }
 
 // The questions in each language, saved for a look at whether their texts fit.

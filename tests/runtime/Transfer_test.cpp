@@ -1,5 +1,6 @@
 #include "runtime/Install.h"
 #include "runtime/Transfer.h"
+#include "tests/platform/support/SmallDisk.h"
 #include "tests/platform/support/SpecialFiles.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -371,6 +374,93 @@ TEST_F(TransferTest, SpecialFilesAreNeverOpened)
     EXPECT_EQ(tree(m_src), (QStringList{"linked/", "pipe.cube|"}));
     EXPECT_EQ(tree(m_dst),
               (QStringList{"CardSets (2).json", "CardSets.json|", "a (2).cube", "a.cube|", "sub/", "sub/x.cube"}));
+}
+
+// The target on a small file system of its own: nothing can be moved there in place, and a file larger than the
+// space left cannot arrive whole.
+class TransferToSmallDiskTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        m_disk.emplace(m_dst, 64);
+        if (!m_disk->refusal().isEmpty())
+            GTEST_SKIP() << m_disk->refusal().toStdString();
+        ASSERT_TRUE(m_disk->mounted()) << m_disk->error().toStdString();
+    }
+
+    std::optional<testsupport::SmallDisk> m_disk;
+};
+
+// Bytes that differ from block to block, so that a copy cut short or shifted shows.
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    return bytes;
+}
+
+TEST_F(TransferToSmallDiskTest, OnlyWhatArrivesWholeCounts)
+{
+    const struct {
+        const char* what;
+        int size;
+        bool fillFirst;
+        bool arrives;
+    } cases[] = {
+        {"a small file", 9642, false, true},
+        {"larger than the space left", 100000, false, false},
+        {"on a full disk", 9642, true, false},
+        {"an empty file on a full disk", 0, true, true},
+    };
+    for (const bool move : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (move ? " (move)" : " (copy)");
+            QDir(m_src).removeRecursively();
+            QDir(m_dst).removeRecursively(); // empties the disk; its mount point stays
+            const QString file = m_src + "/sub/a.cube";
+            write(file, pattern(c.size));
+            if (c.fillFirst) {
+                ASSERT_TRUE(testsupport::SmallDisk::fill(m_dst + "/filler")) << what;
+            }
+            const orvik::TreeStats stats = run(move);
+            QStringList expected{"sub/"};
+            if (c.fillFirst)
+                expected.append("filler");
+            if (c.arrives) {
+                EXPECT_EQ(stats.files, 1) << what;
+                EXPECT_TRUE(stats.failed.isEmpty()) << what;
+                EXPECT_TRUE(read(m_dst + "/sub/a.cube") == pattern(c.size)) << what;
+                EXPECT_EQ(QFileInfo::exists(file), !move) << what;
+                expected.append("sub/a.cube");
+            } else {
+                EXPECT_EQ(stats.files, 0) << what;
+                EXPECT_EQ(stats.failed, QStringList{QDir::toNativeSeparators(file)}) << what;
+                EXPECT_TRUE(read(file) == pattern(c.size)) << what << ": the source as it was";
+            }
+            expected.sort();
+            EXPECT_EQ(tree(m_dst), expected) << what << ": no partial target";
+        }
+    }
+}
+
+// The merge of the card-set file cannot be saved on a full disk, and the file under a free name cannot be written
+// either: both files stay as they were.
+TEST_F(TransferToSmallDiskTest, CardSetsThatCannotBeMergedStayAtTheSource)
+{
+    const QByteArray mine = cardSets({set("Stage", 1)});
+    const QByteArray theirs = cardSets({set("Studio", 1)}, {{"version", 3}});
+    write(m_src + "/CardSets.json", mine);
+    write(m_dst + "/CardSets.json", theirs);
+    ASSERT_TRUE(testsupport::SmallDisk::fill(m_dst + "/filler"));
+    const orvik::TreeStats stats = run(true);
+    EXPECT_EQ(stats.merged, 0);
+    EXPECT_EQ(stats.files, 0);
+    EXPECT_EQ(stats.failed, QStringList{QDir::toNativeSeparators(m_src + "/CardSets.json")});
+    EXPECT_EQ(read(m_src + "/CardSets.json"), mine);
+    EXPECT_EQ(read(m_dst + "/CardSets.json"), theirs);
+    EXPECT_EQ(tree(m_dst), (QStringList{"CardSets.json", "filler"}));
 }
 
 } // namespace
