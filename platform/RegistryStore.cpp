@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -293,7 +295,7 @@ bool RegistryStore::change(Hive hive, const QStringList& path, bool create, cons
     root.insert(hiveName(hive), hiveKey);
 
     QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly) || save.write(QJsonDocument(root).toJson()) < 0 || !save.commit())
+    if (!save.open(QIODevice::WriteOnly) || !writeWhole(save, QJsonDocument(root).toJson()))
         return fail(StoreError::WriteFailed,
                     QStringLiteral("Cannot save the registry store %1: %2").arg(file, save.errorString()));
     return true;

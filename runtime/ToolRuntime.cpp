@@ -8,6 +8,7 @@
 #include "kit/Widgets.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessArgs.h"
+#include "platform/SaveFile.h"
 #include "platform/UiLanguage.h"
 #include "runtime/Channel.h"
 #include "runtime/MoveToKestrane.h"
@@ -124,7 +125,7 @@ void ToolRuntime::saveSettings()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(QJsonDocument(settings).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
+                       platform::writeWhole(file, QJsonDocument(settings).toJson(QJsonDocument::Indented));
     static bool warned = false;
     if (saved || warned)
         return;

@@ -1,6 +1,7 @@
 #include "runtime/Transfer.h"
 
 #include "platform/FileMove.h"
+#include "platform/SaveFile.h"
 #include "runtime/Install.h"
 
 #include <QDir>
@@ -281,12 +282,8 @@ bool mergeJsonFile(const QString& source, const QString& target, const QString& 
     into->insert(key, merged);
 
     QSaveFile save(target);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    // commit() misses a write that fails only when the buffer is flushed (a full disk) and would put an empty or
-    // cut file in place of the target: flushed and checked here, so that a failure leaves the target as it was.
-    const QByteArray bytes = QJsonDocument(*into).toJson(QJsonDocument::Indented);
-    return save.write(bytes) == bytes.size() && save.flush() && save.commit();
+    return save.open(QIODevice::WriteOnly) &&
+           platform::writeWhole(save, QJsonDocument(*into).toJson(QJsonDocument::Indented));
 }
 
 } // namespace orvik

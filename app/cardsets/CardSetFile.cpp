@@ -2,6 +2,7 @@
 #include "app/Messages.h"
 
 #include "kit/Localize.h"
+#include "platform/SaveFile.h"
 #include "runtime/Install.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ bool writeAll(const QString& path, const QByteArray& bytes)
         return false;
     QSaveFile file(path);
     // An uncommitted save file is discarded, so a short write leaves the old file as it was.
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && platform::writeWhole(file, bytes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kit/IconButton.h"
 #include "kit/Locale.h"
 #include "kit/Localize.h"
+#include "platform/SaveFile.h"
 #include "runtime/Channel.h"
 #include "runtime/Install.h"
 #include "runtime/ToolRuntime.h"
@@ -247,7 +248,7 @@ void Session::saveLiveStill(int row, const QString& cam, const QImage& picture)
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !platform::commitWhole(file)) {
         QString reason = file.errorString();
         if (reason.isEmpty())
             reason = orvik::L("The picture could not be saved.");

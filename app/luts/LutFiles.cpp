@@ -2,6 +2,7 @@
 
 #include "app/SafeName.h"
 #include "platform/FileNames.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ bool readLutFile(const QString& path, tintrel::Lut3D& lut, QString& error, QStri
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && platform::writeWhole(file, bytes))
         return true;
     error = file.errorString();
     file.cancelWriting();

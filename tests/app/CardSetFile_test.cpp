@@ -3,6 +3,7 @@
 #include "support/Boxes.h"
 #include "support/DataFolder.h"
 #include "support/Seed.h"
+#include "tests/platform/support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -375,6 +376,28 @@ TEST_F(CardSetFile, AFailedSaveWarnsOncePerRunAndKeepsTheSets)
     EXPECT_EQ(boxes.seen.size(), 1u) << "the second failure is silent";
     EXPECT_EQ(g_cardSets.size(), sets.size() - 1);
     EXPECT_TRUE(QFileInfo(data.file()).isDir());
+}
+
+// A small file stays in Qt's write buffer until the commit, where a full disk used to go unnoticed and left an
+// empty file in place of the sets.
+TEST_F(CardSetFile, ASaveOnAFullDiskKeepsTheFileAndWarns)
+{
+    testsupport::SmallDisk disk(data.dir(), 64);
+    if (!disk.refusal().isEmpty())
+        GTEST_SKIP() << disk.refusal().toStdString();
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+    const QByteArray old = writeCardSets({namedSet("Studio")});
+    data.write(old);
+    ASSERT_TRUE(loadCardSets());
+    g_cardSets.push_back(namedSet("Stage"));
+    ASSERT_TRUE(testsupport::SmallDisk::fill(data.dir() + "/fill"));
+    Boxes boxes;
+    saveCardSets();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("Could not save:\n"))) << boxes.seen[0].text.toStdString();
+    EXPECT_EQ(data.read(), old);
+    EXPECT_EQ(data.entries(), QStringList({"CardSets.json", "fill"})) << "no save file left behind";
+    EXPECT_EQ(g_cardSets.size(), 2u);
 }
 
 TEST_F(CardSetFile, WithoutADataFolderNothingIsReadOrWritten)
