@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -378,14 +379,23 @@ TEST_F(CardSetFile, AFailedSaveWarnsOncePerRunAndKeepsTheSets)
     EXPECT_TRUE(QFileInfo(data.file()).isDir());
 }
 
+// The data folder on a small file system of its own, where writes really fail once it is full.
+class CardSetFileOnSmallDisk : public CardSetFile {
+protected:
+    void SetUp() override
+    {
+        CardSetFile::SetUp();
+        m_disk.emplace(data.dir(), 64);
+        testsupport::skipUnlessMounted(*m_disk);
+    }
+
+    std::optional<testsupport::SmallDisk> m_disk;
+};
+
 // A small file stays in Qt's write buffer until the commit, where a full disk used to go unnoticed and left an
 // empty file in place of the sets.
-TEST_F(CardSetFile, ASaveOnAFullDiskKeepsTheFileAndWarns)
+TEST_F(CardSetFileOnSmallDisk, ASaveOnAFullDiskKeepsTheFileAndWarns)
 {
-    testsupport::SmallDisk disk(data.dir(), 64);
-    if (!disk.refusal().isEmpty())
-        GTEST_SKIP() << disk.refusal().toStdString();
-    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
     const QByteArray old = writeCardSets({namedSet("Studio")});
     data.write(old);
     ASSERT_TRUE(loadCardSets());

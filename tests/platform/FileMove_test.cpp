@@ -96,20 +96,7 @@ QByteArray pattern(int size)
 }
 
 // The target on a small file system of its own: the move cannot rename in place and copies.
-class FileMoveAcrossTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        if (!m_disk.refusal().isEmpty())
-            GTEST_SKIP() << m_disk.refusal().toStdString();
-        ASSERT_TRUE(m_disk.mounted()) << m_disk.error().toStdString();
-    }
-
-    QTemporaryDir m_dir;
-    const QString m_diskDir = m_dir.path() + "/disk";
-    testsupport::SmallDisk m_disk{m_diskDir, 64};
-};
+using FileMoveAcrossTest = testsupport::SmallDiskTest;
 
 TEST_F(FileMoveAcrossTest, RemovesTheSourceOnlyOnceTheCopyIsWhole)
 {

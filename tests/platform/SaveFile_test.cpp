@@ -16,20 +16,7 @@ QByteArray read(const QString& path)
 }
 
 // The file to replace lies on a small file system of its own, where writes really fail once it is full.
-class SaveFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        if (!m_disk.refusal().isEmpty())
-            GTEST_SKIP() << m_disk.refusal().toStdString();
-        ASSERT_TRUE(m_disk.mounted()) << m_disk.error().toStdString();
-    }
-
-    QTemporaryDir m_dir;
-    const QString m_diskDir = m_dir.path() + "/disk";
-    testsupport::SmallDisk m_disk{m_diskDir, 64};
-};
+using SaveFileTest = testsupport::SmallDiskTest;
 
 TEST_F(SaveFileTest, ReplacesTheFileOnlyWithEveryByte)
 {

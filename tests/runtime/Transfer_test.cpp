@@ -384,9 +384,7 @@ protected:
     {
         TransferTest::SetUp();
         m_disk.emplace(m_dst, 64);
-        if (!m_disk->refusal().isEmpty())
-            GTEST_SKIP() << m_disk->refusal().toStdString();
-        ASSERT_TRUE(m_disk->mounted()) << m_disk->error().toStdString();
+        testsupport::skipUnlessMounted(*m_disk);
     }
 
     std::optional<testsupport::SmallDisk> m_disk;

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 
 namespace testsupport {
@@ -57,6 +59,28 @@ public:
 private:
     QByteArray m_dir;
     int m_error = 0;
+};
+
+// For a test's SetUp: skips the test where mounting is not permitted, fails it where the mount failed otherwise.
+inline void skipUnlessMounted(const SmallDisk& disk)
+{
+    if (!disk.refusal().isEmpty())
+        GTEST_SKIP() << disk.refusal().toStdString();
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+}
+
+// A test with a small disk of its own at diskDir, inside its temporary folder.
+class SmallDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        skipUnlessMounted(m_disk);
+    }
+
+    QTemporaryDir m_dir;
+    const QString m_diskDir = m_dir.path() + "/disk";
+    SmallDisk m_disk{m_diskDir, 64};
 };
 
 } // namespace testsupport
