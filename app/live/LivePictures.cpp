@@ -103,7 +103,7 @@ void Session::liveAnswer(const QJsonObject& answer, const QPointer<LiveWindow>& 
     LiveWindow* window = guard && !guard->finished() ? guard.data() : nullptr;
     if (!window) {
         if (ok)
-            sendLiveEnd(cam); // the window ended before Kestrane answered
+            endLateLive(cam); // the window ended before Kestrane answered
         return;
     }
     if (ok) {

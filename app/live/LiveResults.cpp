@@ -95,12 +95,8 @@ void Session::liveResultAnswer(const QJsonObject& answer, int row, const QString
     const QString text = answer.value("text").toString();
     ResLive* found = liveResultOf(row);
     if (!found || found->cam != cam || found->request != answer.value("id").toInt()) {
-        // Stopped or replaced meanwhile. Kestrane's live picture of a camera is one: while a newer live result
-        // of the camera waits for it or runs on it, it must not be ended.
-        const bool camLive =
-            std::any_of(resLive.begin(), resLive.end(), [&cam](const auto& live) { return live->cam == cam; });
-        if (ok && !camLive)
-            sendLiveEnd(cam);
+        if (ok)
+            endLateLive(cam); // stopped or replaced meanwhile
         return;
     }
     if (!ok) {
@@ -123,6 +119,13 @@ void Session::liveResultAnswer(const QJsonObject& answer, int row, const QString
         r.resultEye->setChecked(true);
         menu->toggleEye(row, true, true);
     }
+}
+
+// Kestrane has one live picture per camera: ending it would end the newer live result's too.
+void Session::endLateLive(const QString& cam)
+{
+    if (std::none_of(resLive.begin(), resLive.end(), [&cam](const auto& live) { return live->cam == cam; }))
+        sendLiveEnd(cam);
 }
 
 ResLive* Session::liveResultOf(int row) const

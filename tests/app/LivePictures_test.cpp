@@ -1,3 +1,4 @@
+#include "app/live/ResLive.h"
 #include "app/live/StillFiles.h"
 #include "app/support/Boxes.h"
 #include "app/support/LiveFixture.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "app/ProgressBar.h"
 
@@ -51,6 +53,9 @@ protected:
     }
 
     QStringList stills() const { return QDir(stillsDir()).entryList(QDir::Files, QDir::Name); }
+
+    // Chooses "Live" or "Still image" in the row's result box with the keyboard.
+    void choose(int r, bool live) { QTest::keyClick(row(r).modeBox, live ? Qt::Key_Down : Qt::Key_Up); }
 };
 
 TEST_F(LivePicturesTest, LinkedCamerasShareOneWindowAndTheirStillsAreSavedAfterTheLiveEnds)
@@ -187,6 +192,64 @@ TEST_F(LivePicturesTest, EscEndsEveryCameraWithoutABox)
     EXPECT_FALSE(window());
     EXPECT_FALSE(row(0).busy);
     EXPECT_FALSE(row(1).busy);
+}
+
+TEST_F(LivePicturesTest, ALateAnswerAfterACancelIsEndedUnlessALiveResultOfItsCameraWaitsForKestrane)
+{
+    // Take picture on row 0, Esc before Kestrane answers, then maybe Live on a row; then the late answer.
+    struct Case {
+        const char* what;
+        int live;              // the row chosen Live since, or -1
+        bool newAnsweredFirst; // Kestrane answers the live result before the late one
+        QStringList lateEnd;   // what the late answer ends
+    } const cases[] = {
+        {"nothing since", -1, false, {"CamMain"}},
+        {"the row live since", 0, false, {}},
+        {"the row live since, answers the other way round", 0, true, {}},
+        {"another camera live since", 2, false, {"CamMain"}},
+    };
+    for (const Case& c : cases) {
+        FrameServer server("p-live");
+        row(0).takeButton->click();
+        const QList<QJsonObject> asked = requests(sent(), "live");
+        ASSERT_EQ(asked.size(), 1) << c.what;
+        const int late = asked[0].value("id").toInt();
+        ASSERT_TRUE(window()) << c.what;
+        key(Qt::Key_Escape);
+        settle();
+        ASSERT_FALSE(window()) << c.what;
+        EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what << ": Kestrane has not started it yet";
+        QList<int> since;
+        if (c.live >= 0) {
+            choose(c.live, true);
+            for (const QJsonObject& o : requests(sent(), "live"))
+                since << o.value("id").toInt();
+            ASSERT_EQ(since.size(), 1) << c.what;
+        }
+        if (c.newAnsweredFirst)
+            accept(since[0], "p-live");
+        accept(late, "p-late");
+        EXPECT_EQ(cams(sent(), "liveEnd"), c.lateEnd) << c.what;
+        if (c.live < 0) {
+            EXPECT_TRUE(session->resLive.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(session->resLive.size(), 1u) << c.what;
+        ResLive& live = *session->resLive[0];
+        EXPECT_EQ(live.running, c.newAnsweredFirst) << c.what << ": the late answer is not the live result's";
+        if (!c.newAnsweredFirst)
+            accept(since[0], "p-live");
+        ASSERT_TRUE(live.running) << c.what;
+        feed(server, live.receiver, flatNv12(kW, kH, 126), kW, kH);
+        session->liveResultTick();
+        EXPECT_FALSE(live.image.isNull()) << c.what;
+        EXPECT_EQ(session->view.imageRects().size(), 1) << c.what << ": the live picture shows";
+        EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what;
+        // The operator ends it: now Kestrane's live picture ends, once.
+        choose(c.live, false);
+        EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({row(c.live).camId})) << c.what;
+        EXPECT_TRUE(session->resLive.empty()) << c.what;
+    }
 }
 
 TEST_F(LivePicturesTest, NoFramesInTimeTakeStillsWithProgress)
