@@ -109,7 +109,8 @@ function(tintrel_benchmarks folder)
 endfunction()
 
 # One CTest test per test method of a Python unittest file under tests/ (conversations through the fake host
-# in tests/fakehost, which the tests import). ENV adds entries to the tests' environment.
+# in tests/fakehost, which the tests import), shown as skipped when the method skips. ENV adds entries to the
+# tests' environment.
 function(tintrel_python_tests file)
     cmake_parse_arguments(T "" "" "ENV" ${ARGN})
     set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
@@ -123,9 +124,10 @@ function(tintrel_python_tests file)
         elseif(line MATCHES "def (test_[A-Za-z0-9_]+)")
             set(name ${dir}.${case}.${CMAKE_MATCH_1})
             add_test(NAME ${name}
-                COMMAND ${Python3_EXECUTABLE} -m unittest -v ${module}.${case}.${CMAKE_MATCH_1}
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/support/run_python_test.py
+                    ${module}.${case}.${CMAKE_MATCH_1}
                 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
-            set_tests_properties(${name} PROPERTIES LABELS ${dir} TIMEOUT 120
+            set_tests_properties(${name} PROPERTIES LABELS ${dir} TIMEOUT 120 SKIP_RETURN_CODE 77
                 ENVIRONMENT "PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1;${T_ENV}")
         endif()
     endforeach()

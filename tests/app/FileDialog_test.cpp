@@ -56,18 +56,7 @@ protected:
 void expectReadable(QFileDialog& dialog, const std::string& what)
 {
     const QImage image = legible::shot(dialog);
-    for (QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
-            legible::expectReadable(image, legible::labelArea(label), what + ", label " + str(label->text()));
-    for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->isVisible())
-            legible::expectReadable(image, legible::buttonArea(button), what + ", button " + str(button->text()));
-    for (QComboBox* combo : dialog.findChildren<QComboBox*>())
-        if (combo->isVisible())
-            legible::expectReadable(image, legible::comboArea(combo), what + ", field " + str(combo->currentText()));
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
-        if (edit->isVisible() && !edit->text().isEmpty())
-            legible::expectReadable(image, legible::lineEditArea(edit), what + ", field " + str(edit->text()));
+    legible::expectTextsReadable(image, dialog, {}, what);
 
     QTreeView* files = filesOf(dialog);
     QHeaderView* header = files->header();

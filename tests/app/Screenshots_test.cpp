@@ -1,13 +1,16 @@
 // Writes what the operator sees to the build folder, in German, English and French on both screens, for a
 // person to look at: the picture view with the camera menu and the settings panel, the camera grid
-// standalone and integrated, the card-set list and editor, the file dialogs and the pop-ups.
+// standalone and integrated, the card-set list and editor, the file dialogs and the pop-ups. Each picture is
+// checked as well: nothing in it cut off, every text standing out from what lies behind it.
 #include "app/Menu.h"
 #include "app/Session.h"
 #include "app/cardsets/CardEditor.h"
 #include "app/cardsets/CardSets.h"
 #include "app/cardsets/CardSetsWindow.h"
 #include "app/support/Buttons.h"
+#include "app/support/CutOff.h"
 #include "app/support/Files.h"
+#include "app/support/Legible.h"
 #include "app/support/OpenPopups.h"
 #include "app/support/SessionFixture.h"
 #include "kit/IconButton.h"
@@ -48,7 +51,8 @@ protected:
 
     static QString dir() { return QStringLiteral(TINTREL_BINARY_DIR "/screenshots"); }
 
-    // Each language on each screen: the tool placed there, then `shoot` returns the picture to keep.
+    // Each language on each screen: the tool placed there, then `shoot` checks what it shows and returns the
+    // picture to keep.
     void forEach(const char* name, const std::function<QImage(Session&)>& shoot)
     {
         const QList<QScreen*> screens = QGuiApplication::screens();
@@ -58,12 +62,35 @@ protected:
                 session->panel->setLanguage(lang);
                 session->panel->relocalize();
                 session->shell.placeOnScreen(i);
-                const QImage image = shoot(*session);
                 const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                          .arg(dir(), name, kLanguages[lang])
                                          .arg(screens[i]->geometry().height());
-                EXPECT_TRUE(image.save(file)) << file.toStdString();
+                m_shot = file.toStdString();
+                const QImage image = shoot(*session);
+                EXPECT_TRUE(image.save(file)) << m_shot;
             }
+    }
+
+    // The picture being taken, to name in a failure.
+    const std::string& shot() const { return m_shot; }
+
+    // What `picture` shows of `window`, whose top left corner lies at `at` in it: nothing cut off, every text
+    // readable.
+    void expectWholeAndReadable(const QImage& picture, QWidget& window, QPoint at = {}) const
+    {
+        for (const std::string& cut : cutOff(window))
+            ADD_FAILURE() << shot() << ": " << cut;
+        legible::expectTextsReadable(picture, window, at, shot(), faintByDesign);
+    }
+
+    // Texts drawn fainter on purpose: those of inactive controls, and the accent: lilac text, or white on lilac as
+    // on a checked button.
+    static bool faintByDesign(const QWidget& w)
+    {
+        const QPalette& p = w.palette();
+        const auto* button = qobject_cast<const QAbstractButton*>(&w);
+        return !w.isEnabled() || (button && button->isChecked()) || p.color(w.foregroundRole()) == orvik::kLilac ||
+               p.color(w.backgroundRole()) == orvik::kLilac;
     }
 
     // The rows a camera operator would have after a while: pictures, a LUT file, an Auto-LUT, an edit.
@@ -102,6 +129,9 @@ protected:
         }
         menu.rebuild();
     }
+
+private:
+    std::string m_shot;
 };
 
 // The floating windows painted over the view where they stand on the screen.
@@ -133,7 +163,10 @@ TEST_F(Screenshots, PictureViewWithMenuAndSettings)
         s.panel->hide();
         s.menu->settingsButton->click();
         EXPECT_TRUE(s.panel->isVisible());
-        return composite(s.view, {s.menu.get(), s.panel.get()});
+        const QImage image = composite(s.view, {s.menu.get(), s.panel.get()});
+        expectWholeAndReadable(image, *s.menu, s.menu->pos() - s.view.pos());
+        expectWholeAndReadable(image, *s.panel, s.panel->pos() - s.view.pos());
+        return image;
     });
 }
 
@@ -141,7 +174,9 @@ TEST_F(Screenshots, CameraGridStandalone)
 {
     forEach("grid-standalone", [this](Session& s) {
         fillRows(false);
-        return onDark(*s.menu);
+        const QImage image = onDark(*s.menu);
+        expectWholeAndReadable(image, *s.menu);
+        return image;
     });
 }
 
@@ -149,15 +184,18 @@ TEST_F(Screenshots, CameraGridIntegrated)
 {
     forEach("grid-integrated", [this](Session& s) {
         fillRows(true);
-        return onDark(*s.menu);
+        const QImage image = onDark(*s.menu);
+        expectWholeAndReadable(image, *s.menu);
+        return image;
     });
 }
 
 TEST_F(Screenshots, CardSetList)
 {
-    forEach("cardsets", [](Session& s) {
+    forEach("cardsets", [this](Session& s) {
         s.toggleCardSets();
         QImage image = onDark(*s.cardSetsWindow);
+        expectWholeAndReadable(image, *s.cardSetsWindow);
         s.cardSetsWindow->hide();
         return image;
     });
@@ -165,9 +203,10 @@ TEST_F(Screenshots, CardSetList)
 
 TEST_F(Screenshots, CardSetEditor)
 {
-    forEach("editor", [](Session& s) {
+    forEach("editor", [this](Session& s) {
         s.editCardSet(orvik::g_lang < int(g_cardSets.size()) ? orvik::g_lang : -1);
         QImage image = onDark(*s.cardEditor);
+        expectWholeAndReadable(image, *s.cardEditor);
         s.cardEditor->hide();
         return image;
     });
@@ -191,12 +230,20 @@ TEST_F(Screenshots, FileDialogs)
         return image;
     };
     for (const auto& d : dialogs)
-        forEach(d.name, [&](Session& s) { return open(s, d.tip, [](QFileDialog& f) { return f.grab().toImage(); }); });
+        forEach(d.name, [&](Session& s) {
+            return open(s, d.tip, [this](QFileDialog& f) {
+                const QImage image = f.grab().toImage();
+                expectWholeAndReadable(image, f);
+                return image;
+            });
+        });
     forEach("dialog-files-menu", [&](Session& s) {
-        return open(s, "Load LUT", [](QFileDialog& dialog) {
+        return open(s, "Load LUT", [this](QFileDialog& dialog) {
             QImage image;
-            withContextMenu(dialog.findChild<QTreeView*>()->viewport(),
-                            [&](QMenu& popup) { image = popup.grab().toImage(); });
+            withContextMenu(dialog.findChild<QTreeView*>()->viewport(), [&](QMenu& popup) {
+                image = popup.grab().toImage();
+                legible::expectMenuReadable(popup, shot());
+            });
             return image;
         });
     });
@@ -207,21 +254,29 @@ TEST_F(Screenshots, FileDialogs)
 TEST_F(Screenshots, PopUps)
 {
     fillRows(true);
-    forEach("popup-adjustment-menu", [](Session& s) {
+    forEach("popup-adjustment-menu", [this](Session& s) {
         QImage image;
-        withContextMenu(s.menu->findChild<QAbstractSpinBox*>(), [&](QMenu& popup) { image = popup.grab().toImage(); });
+        withContextMenu(s.menu->findChild<QAbstractSpinBox*>(), [&](QMenu& popup) {
+            image = popup.grab().toImage();
+            legible::expectMenuReadable(popup, shot());
+        });
         return image;
     });
-    forEach("popup-result-choice", [](Session& s) {
+    forEach("popup-result-choice", [this](Session& s) {
         QImage image;
-        withDropDown(s.menu->rows[0].modeBox,
-                     [&](QAbstractItemView& list) { image = list.window()->grab().toImage(); });
+        withDropDown(s.menu->rows[0].modeBox, [&](QAbstractItemView& list) {
+            image = list.window()->grab().toImage();
+            legible::expectListReadable(list, false, shot());
+        });
         return image;
     });
-    forEach("popup-editor-menu", [](Session& s) {
+    forEach("popup-editor-menu", [this](Session& s) {
         s.editCardSet(0);
         QImage image;
-        withContextMenu(s.cardEditor->findChild<QLineEdit*>(), [&](QMenu& popup) { image = popup.grab().toImage(); });
+        withContextMenu(s.cardEditor->findChild<QLineEdit*>(), [&](QMenu& popup) {
+            image = popup.grab().toImage();
+            legible::expectMenuReadable(popup, shot());
+        });
         s.cardEditor->hide();
         return image;
     });

@@ -82,6 +82,29 @@ def _link(path):
         return None
 
 
+def _pidfd_works(pid):
+    try:
+        os.close(os.pidfd_open(pid))
+        return True
+    except (AttributeError, OSError):
+        return False
+
+
+def _waits_for(pid, other):
+    """Whether process pid holds process other open to learn of its end: a pidfd on it, as /proc shows."""
+    try:
+        infos = list(Path(f"/proc/{pid}/fdinfo").iterdir())
+    except FileNotFoundError:
+        return False
+    for info in infos:
+        try:
+            if f"\nPid:\t{other}\n" in info.read_text():
+                return True
+        except OSError:  # closed meanwhile
+            pass
+    return False
+
+
 def _locked(path):
     try:
         fd = os.open(path, os.O_RDWR)
@@ -233,9 +256,13 @@ class Kestrane(Program):
         old = subprocess.Popen(["sleep", "600"])
         self.addCleanup(old.wait)
         self.addCleanup(old.kill)
+        if not _pidfd_works(old.pid):
+            self.skipTest("no pidfd on this system, through which the wait can be seen")
         host = self.run_program(self.root(), "--integrated", "--after-move", str(old.pid))
-        with self.assertRaises(AssertionError):
-            host.next(timeout=0.5)
+        # While the old process runs, the new copy waits for its end and has not started its normal run.
+        until(lambda: _waits_for(host.pid, old.pid), what="wait for the old process")
+        self.assertIsNone(host.proc.poll())
+        self.assertEqual(host.lines, [])
         old.kill()
         old.wait()
         self.assertEqual(host.next()["type"], "hello")

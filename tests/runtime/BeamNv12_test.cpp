@@ -177,6 +177,8 @@ TEST(BeamNv12, FastConversionMatchesTheReferenceForEveryTriple)
 
 TEST(BeamNv12, FastConversionMatchesTheReferenceForEveryStepAndWidth)
 {
+    if (fastConversions().empty())
+        GTEST_SKIP() << "no SIMD routine on this CPU";
     for (const Routine& r : fastConversions()) {
         for (const int w : {2, 8, 14, 30, 34, 522}) {
             const Bytes frame = randomFrame(w, 12, unsigned(w));

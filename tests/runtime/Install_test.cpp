@@ -257,8 +257,7 @@ TEST_F(InstallTest, LocationsOfEachLayout)
         if (c.deleteSelf)
             env.insert(kDeleteSelfVariable, "1");
         const QJsonObject found = testsupport::runInCopy(c.exe, "InstallLayoutChild.*", env);
-        ASSERT_FALSE(found.isEmpty() || found.contains("failed")) << c.layout << "\n"
-                                                                  << found.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(found)) << c.layout;
         EXPECT_EQ(found.value("exeFile").toString(), c.exe) << c.layout;
         EXPECT_EQ(found.value("exeDir").toString(), QFileInfo(c.exe).absolutePath()) << c.layout;
         EXPECT_EQ(found.value("toolRoot").toString(), c.root) << c.layout;

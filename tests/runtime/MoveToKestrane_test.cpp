@@ -160,7 +160,8 @@ TEST_F(MoveTest, MovesProgramAndDataAndRestartsFromKestrane)
     writeFile(m_tool + "/LUTs/Stills/s.png", "still");
     writeFile(m_host + "/LUTs/Stills", "a file where the folder should be");
     const QJsonObject r = offer("Yes+check,Yes,OK,OK,Yes,OK");
-    ASSERT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    ASSERT_TRUE(r.value("result").toBool());
     EXPECT_FALSE(r.value("noOffer").toBool()) << "Yes leaves the flag alone";
 
     const QStringList expected{
@@ -216,7 +217,8 @@ TEST_F(MoveTest, DecliningSetsTheFlagOnlyWithTheCheckBox)
     } cases[] = {{"No+check", true}, {"Escape+check", true}, {"No", false}};
     for (const auto& c : cases) {
         const QJsonObject r = offer(c.answers);
-        EXPECT_FALSE(r.value("result").toBool()) << c.answers << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.answers;
+        EXPECT_FALSE(r.value("result").toBool()) << c.answers;
         EXPECT_EQ(r.value("noOffer").toBool(), c.noOffer) << c.answers;
         EXPECT_EQ(texts(r), QStringList{kOfferText.arg(m_host)}) << c.answers;
         EXPECT_FALSE(QFileInfo::exists(m_host + "/bin/Tintrel")) << c.answers;
@@ -247,7 +249,8 @@ TEST_F(MoveTest, NoOfferOutsideTheStandaloneLayoutOrWhenAlreadyThere)
         if (QString(c.prepare) == "installed")
             writeFile(m_host + "/bin/Tintrel", "installed");
         const QJsonObject r = offer("Yes,Yes,Yes,OK", env, c.exe);
-        EXPECT_FALSE(r.value("result").toBool()) << c.what << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.what;
+        EXPECT_FALSE(r.value("result").toBool()) << c.what;
         EXPECT_TRUE(texts(r).isEmpty()) << c.what;
         ASSERT_TRUE(kestrane::registry::setString("Software\\Kestrane", "InstallPath", m_host));
         if (QString(c.prepare) == "installed")
@@ -262,7 +265,8 @@ TEST_F(MoveTest, WaitsWhileKestraneRuns)
     ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), m_host + "/bin/Kestrane"));
     const QString running = "Kestrane is running. Please close Kestrane first.";
     const QJsonObject cancelled = offer("Yes,Retry,Cancel", {{"TINTREL_TEST_RUNNING_HOST", m_host + "/bin/Kestrane"}});
-    EXPECT_FALSE(cancelled.value("result").toBool()) << cancelled.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(cancelled));
+    EXPECT_FALSE(cancelled.value("result").toBool());
     ASSERT_EQ(texts(cancelled), (QStringList{kOfferText.arg(m_host), running, running}));
     const QJsonObject warning = cancelled.value("boxes").toArray()[1].toObject();
     EXPECT_EQ(warning.value("icon").toInt(), QMessageBox::Warning);
@@ -273,7 +277,8 @@ TEST_F(MoveTest, WaitsWhileKestraneRuns)
     // Closed before the second Retry: the move goes on. No data folder, so no data question; the old folder stays.
     const QJsonObject moved =
         offer("Yes,Retry,Retry+stop,No,OK", {{"TINTREL_TEST_RUNNING_HOST", m_host + "/bin/Kestrane"}});
-    EXPECT_TRUE(moved.value("result").toBool()) << moved.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(moved));
+    EXPECT_TRUE(moved.value("result").toBool());
     EXPECT_EQ(texts(moved),
               (QStringList{kOfferText.arg(m_host), running, running, kDeleteText.arg(m_tool), kDoneText}));
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", moved.value("pid").toString()}));
@@ -300,7 +305,8 @@ TEST_F(MoveTest, FailuresBeforeTheCopyChangeNothing)
             writeFile(m_host + "/" + c.obstacle, "x");
         const QMap<QString, QByteArray> before = testsupport::snapshot(m_host);
         const QJsonObject r = offer("Yes,OK");
-        EXPECT_FALSE(r.value("result").toBool()) << c.what << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.what;
+        EXPECT_FALSE(r.value("result").toBool()) << c.what;
         EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), c.message})) << c.what;
         EXPECT_EQ(testsupport::snapshot(m_host), before) << c.what;
     }
@@ -310,7 +316,8 @@ TEST_F(MoveTest, FailuresBeforeTheCopyChangeNothing)
 TEST_F(MoveTest, TheHomeFolderIsNeverOfferedForDeletion)
 {
     const QJsonObject r = offer("Yes,OK", {{"TINTREL_TEST_HOME_IS_ROOT", "1"}});
-    EXPECT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_TRUE(r.value("result").toBool());
     EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), kDoneText}));
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
 }
@@ -323,7 +330,8 @@ TEST_F(MoveTest, TheOwnFolderInKestraneIsNeverOfferedForDeletion)
     writeFile(unpacked + "/Tintrel.sh", "launcher");
     writeFile(unpacked + "/Tintrel.json", "settings");
     const QJsonObject r = offer("Yes,OK", {}, unpacked + "/bin/Tintrel");
-    EXPECT_TRUE(r.value("result").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_TRUE(r.value("result").toBool());
     EXPECT_EQ(texts(r), (QStringList{kOfferText.arg(m_host), kDoneText}));
     EXPECT_EQ(restart().value("arguments").toArray(), (QJsonArray{"--after-move", r.value("pid").toString()}));
     EXPECT_EQ(readFile(unpacked + "/Tintrel.json"), "settings");
@@ -475,7 +483,8 @@ TEST_F(AfterMoveTest, NeverTrashesTheRunningInstallation)
     for (const QString& folder : {installed, m_root + "/Outer"}) {
         const QJsonObject r =
             testsupport::runInCopy(installed + "/bin/Tintrel2", "AfterMoveChild.*", {{"TINTREL_TEST_OLD", folder}});
-        EXPECT_TRUE(r.value("done").toBool()) << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << folder.toStdString();
+        EXPECT_TRUE(r.value("done").toBool());
         EXPECT_TRUE(QFileInfo::exists(folder + "/bin/Tintrel")) << folder.toStdString();
     }
 }
@@ -486,7 +495,8 @@ TEST_F(AfterMoveTest, NeverTrashesTheOwnFolderOfTheRunningInstallation)
     writeFile(own + "/Tintrel.json", "settings");
     const QJsonObject r =
         testsupport::runInCopy(m_host + "/bin/Tintrel", "AfterMoveChild.*", {{"TINTREL_TEST_OLD", own}});
-    EXPECT_TRUE(r.value("done").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_TRUE(r.value("done").toBool());
     EXPECT_EQ(readFile(own + "/Tintrel.json"), "settings");
 }
 

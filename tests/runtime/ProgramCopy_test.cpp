@@ -126,8 +126,8 @@ TEST_F(ProgramCopyTest, ReplacesAnOlderCopyAndKeepsTheInstallationsSettings)
             writeFile(m_host + "/bin/Tintrel.old", "left over");
         }
         const QJsonObject r = run("copyProgram", m_host);
-        ASSERT_TRUE(r.value("ok").toBool())
-            << older << r.value("failed").toString().toStdString() << r.value("error").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << older;
+        ASSERT_TRUE(r.value("ok").toBool()) << older << r.value("error").toString().toStdString();
         EXPECT_EQ(readFile(m_host + "/Tintrel.sh"), "launcher");
         EXPECT_TRUE(readFile(m_host + "/bin/Tintrel") == program) << older;
         EXPECT_TRUE(QFileInfo(m_host + "/bin/Tintrel").isExecutable());
@@ -165,7 +165,7 @@ TEST_F(ProgramCopyTest, FailuresPutEverythingBack)
             QFile::remove(m_tool + "/Tintrel.sh");
         const QMap<QString, QByteArray> before = snapshot(m_host);
         const QJsonObject r = run("copyProgram", m_host, c.failMoveAt);
-        ASSERT_FALSE(r.contains("failed")) << c.what << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.what;
         EXPECT_FALSE(r.value("ok").toBool()) << c.what;
         const QString sources[] = {m_tool + "/Tintrel.sh", m_tool + "/bin/Tintrel"};
         const QString targets[] = {m_host + "/Tintrel.sh", m_host + "/bin/Tintrel"};
@@ -182,7 +182,8 @@ TEST_F(ProgramCopyTest, ABackupThatCannotGoBackIsKept)
     writeFile(m_host + "/bin/Tintrel", "old program");
     // moves: launcher to .old, new launcher in, program to .old, new program in (fails), the two moves back
     const QJsonObject r = run("copyProgram", m_host, "4,6");
-    EXPECT_FALSE(r.value("ok").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_FALSE(r.value("ok").toBool());
     EXPECT_EQ(r.value("error").toString(), copyError(m_tool + "/bin/Tintrel", m_host + "/bin/Tintrel") +
                                                "\nThe previous file was kept as " + m_host + "/Tintrel.sh.old.");
     EXPECT_EQ(readFile(m_host + "/Tintrel.sh.old"), "old launcher");
@@ -212,7 +213,8 @@ TEST_F(ProgramCopyTest, InstallIntoRefusals)
         testsupport::makeKestrane(m_host, c.qt);
         const QMap<QString, QByteArray> before = snapshot(m_host);
         const QJsonObject r = run("installInto", c.folder);
-        EXPECT_FALSE(r.value("ok").toBool()) << c.what << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.what;
+        EXPECT_FALSE(r.value("ok").toBool()) << c.what;
         EXPECT_EQ(r.value("error").toString(), c.message) << c.what;
         EXPECT_EQ(snapshot(m_host), before) << c.what;
     }
@@ -222,8 +224,8 @@ TEST_F(ProgramCopyTest, InstallIntoRefusals)
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), m_host + "/bin/Tintrel"));
     const QMap<QString, QByteArray> before = snapshot(m_host);
     const QJsonObject r = run("installInto", m_host + "/", {}, m_host + "/bin/Tintrel");
-    EXPECT_EQ(r.value("error").toString(), "Tintrel already runs from this Kestrane folder.")
-        << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_EQ(r.value("error").toString(), "Tintrel already runs from this Kestrane folder.");
     EXPECT_EQ(snapshot(m_host), before);
 }
 
@@ -236,8 +238,8 @@ TEST_F(ProgramCopyTest, InstallIntoMovesTheData)
     writeFile(m_host + "/LUTs/cam1.cube", "theirs");
     writeFile(m_host + "/LUTs/CardSets.json", R"({"cardSets": [{"name": "Theirs", "zoom": 1}], "version": 2})");
     const QJsonObject r = run("installInto", " " + m_host + "/ ");
-    ASSERT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString()
-                                        << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    ASSERT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString();
     EXPECT_EQ(readFile(m_host + "/Tintrel.sh"), "launcher");
     EXPECT_EQ(readFile(m_host + "/Tintrel/Tintrel.json"), "standalone settings");
     EXPECT_EQ(readFile(m_host + "/LUTs/cam1.cube"), "theirs");
@@ -255,7 +257,8 @@ TEST_F(ProgramCopyTest, InstallIntoReportsADataFileThatCannotMove)
     writeFile(m_tool + "/LUTs/Stills/s.png", "still");
     writeFile(m_host + "/LUTs/Stills", "a file where the folder should be");
     const QJsonObject r = run("installInto", m_host);
-    EXPECT_FALSE(r.value("ok").toBool()) << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    EXPECT_FALSE(r.value("ok").toBool());
     EXPECT_EQ(r.value("error").toString(), "Some files could not be moved:\n" + m_tool + "/LUTs/Stills/s.png");
     EXPECT_EQ(readFile(m_tool + "/LUTs/Stills/s.png"), "still");
 }
@@ -308,7 +311,8 @@ TEST_F(ExportTest, RefusesTargetsInsideKestrane)
     for (const auto& c : cases) {
         const QMap<QString, QByteArray> before = snapshot(m_host);
         const QJsonObject r = run("exportTool", c.folder, {}, installedExe());
-        EXPECT_FALSE(r.value("ok").toBool()) << c.what << r.value("failed").toString().toStdString();
+        ASSERT_TRUE(testsupport::childRan(r)) << c.what;
+        EXPECT_FALSE(r.value("ok").toBool()) << c.what;
         EXPECT_EQ(r.value("error").toString(), c.message) << c.what;
         EXPECT_EQ(snapshot(m_host), before) << c.what;
     }
@@ -317,10 +321,12 @@ TEST_F(ExportTest, RefusesTargetsInsideKestrane)
     ASSERT_TRUE(QDir::setCurrent(m_host));
     const QJsonObject relative = run("exportTool", "Exports", {}, installedExe());
     QDir::setCurrent(saved);
+    ASSERT_TRUE(testsupport::childRan(relative));
     EXPECT_EQ(relative.value("error").toString(), QString(inside).arg(m_host + "/Exports"));
     EXPECT_FALSE(QFileInfo::exists(m_host + "/Exports"));
     // A standalone copy has nothing to export.
     const QJsonObject r = run("exportTool", m_root + "/Elsewhere");
+    ASSERT_TRUE(testsupport::childRan(r));
     EXPECT_EQ(r.value("error").toString(), "This program does not run from a Kestrane folder.");
     EXPECT_FALSE(QFileInfo::exists(m_root + "/Elsewhere"));
 }
@@ -330,8 +336,8 @@ TEST_F(ExportTest, CreatesAStandaloneCopy)
     makeInstalled();
     writeFile(m_root + "/Out/Tintrel/Tintrel.json", "left by an earlier export");
     const QJsonObject r = run("exportTool", m_root + "/Out/", {}, installedExe());
-    ASSERT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString()
-                                        << r.value("failed").toString().toStdString();
+    ASSERT_TRUE(testsupport::childRan(r));
+    ASSERT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString();
     QMap<QString, QByteArray> expected{
         {"Tintrel.sh", "installed launcher"},
         {"Tintrel.json", "host settings"},

@@ -16,6 +16,7 @@
 #include <QStyleOptionHeader>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace legible {
@@ -116,6 +117,37 @@ inline void expectReadable(const QImage& shot, const QRect& area, const std::str
 {
     const double ratio = pixels::textContrast(shot, area);
     EXPECT_GE(ratio, kMinContrast) << what;
+}
+
+// The part of a widget that its parents leave to show, in its window's coordinates: nothing of a list's cells
+// scrolled out of view.
+inline QRect shownPart(const QWidget* w)
+{
+    QRect shown = inWindow(w, w->rect());
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        shown &= inWindow(p, p->rect());
+    return shown;
+}
+
+// Expects the texts of the window's labels, push buttons, drop-downs and fields to stand out in `picture`, which
+// shows the window with its top left corner at `at`. Left out are texts that do not show whole and the widgets
+// `except` names.
+inline void expectTextsReadable(const QImage& picture, QWidget& window, QPoint at, const std::string& what,
+                                const std::function<bool(const QWidget&)>& except = {})
+{
+    const auto expect = [&](const QWidget* w, const QRect& area, const char* kind, const QString& text) {
+        if (w->isVisibleTo(&window) && !text.trimmed().isEmpty() && shownPart(w).contains(area) &&
+            !(except && except(*w)))
+            expectReadable(picture, area.translated(at), what + ", " + kind + " " + text.toStdString());
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        expect(label, labelArea(label), "label", label->text());
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        expect(button, buttonArea(button), "button", button->text());
+    for (const QComboBox* combo : window.findChildren<QComboBox*>())
+        expect(combo, comboArea(combo), "field", combo->currentText());
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>())
+        expect(edit, lineEditArea(edit), "field", edit->text());
 }
 
 // Expects every text of a pop-up menu to stand out.

@@ -74,7 +74,18 @@ QJsonObject runInCopy(const QString& exe, const QString& testName, const QMap<QS
     QFile f(report);
     if (!f.open(QIODevice::ReadOnly))
         return {{"failed", "no report\n" + output}};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonDocument written = QJsonDocument::fromJson(f.readAll());
+    if (!written.isObject())
+        return {{"failed", "no readable report\n" + output}};
+    return written.object();
+}
+
+::testing::AssertionResult childRan(const QJsonObject& report)
+{
+    if (report.contains("failed"))
+        return ::testing::AssertionFailure() << "the copy did not run:\n"
+                                             << report.value("failed").toString().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 void writeChildReport(const QJsonObject& report)

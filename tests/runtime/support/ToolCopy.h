@@ -44,8 +44,13 @@ protected:
 };
 
 // Copies this test program to exe (unless a file is there already) and runs its disabled case testName there,
-// with env added to the environment. Returns what the case passed to writeChildReport, or {"failed": output}.
+// with env added to the environment. Returns what the case passed to writeChildReport, or {"failed": output}
+// when the copy did not run the case to its end (it crashed, hung, failed, or left no readable report).
 QJsonObject runInCopy(const QString& exe, const QString& testName, const QMap<QString, QString>& env = {});
+
+// Whether the report is one the copy wrote, to be checked before anything is read from it: a report of a copy
+// that never ran has none of the entries a case looks for, so a check that something is absent would hold.
+::testing::AssertionResult childRan(const QJsonObject& report);
 
 // In the copy: hands the outcome back to runInCopy.
 void writeChildReport(const QJsonObject& report);
