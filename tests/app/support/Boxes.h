@@ -4,9 +4,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <vector>
+
+// Presses Escape on the box as an operator does, so that the box picks its own answer (No in a Yes/No box). A box
+// that Escape leaves open is rejected, so that no test waits on it.
+inline void pressEscape(QMessageBox& box)
+{
+    QTest::keyClick(&box, Qt::Key_Escape);
+    if (box.isVisible())
+        box.reject();
+}
 
 class Boxes {
 public:
@@ -17,7 +27,7 @@ public:
         bool hasParent;
     };
 
-    // yes: click Yes where the box has it; otherwise the box's own Escape answer is clicked.
+    // yes: click Yes where the box has it; otherwise Escape is pressed.
     explicit Boxes(bool yes = false) : yes_(yes)
     {
         QObject::connect(&poll_, &QTimer::timeout, [this] { answerOpenBox(); });
@@ -34,12 +44,10 @@ private:
             return;
         box->setProperty("answered", true);
         seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget() != nullptr});
-        QAbstractButton* button =
-            yes_ && box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->escapeButton();
-        if (button)
-            button->click();
+        if (QAbstractButton* yes = yes_ ? box->button(QMessageBox::Yes) : nullptr)
+            yes->click();
         else
-            box->reject();
+            pressEscape(*box);
     }
 
     bool yes_;

@@ -11,6 +11,7 @@
 #include "kit/Style.h"
 #include "runtime/Channel.h"
 #include "runtime/ToolRuntime.h"
+#include "tests/app/support/Boxes.h"
 #include "tests/app/support/FileDialogInput.h"
 #include "tests/app/support/Files.h"
 #include "tests/support/HostPipe.h"
@@ -39,7 +40,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 // Answers the modal dialogs that open while it lives, in order. For a message box an answer is the text of
-// the button to click as it reads (Qt's "&Yes" is "Yes"; "" its Escape button); for a file dialog the name to
+// the button to click as it reads (Qt's "&Yes" is "Yes"; "" presses Escape); for a file dialog the name to
 // type before Save or Open is pressed ("" presses Cancel). The question a file dialog asks about the typed name
 // takes the next answer, and a dialog still open after it the one after. Once the answers are used up, boxes
 // get Escape and file dialogs Cancel.
@@ -92,11 +93,11 @@ private:
             if (auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget()))
                 dialog->setProperty("answered", false);
             const QString text = next();
-            QAbstractButton* button = box->escapeButton();
+            QAbstractButton* button = nullptr;
             for (QAbstractButton* b : box->buttons())
                 if (!text.isEmpty() && b->text().remove('&') == text)
                     button = b;
-            button ? button->click() : box->reject();
+            button ? button->click() : pressEscape(*box);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             Seen s;
             s.fileDialog = true;
