@@ -105,7 +105,8 @@ public:
     void takeLivePicture(int row);
     // Asks Kestrane to end the camera's live picture.
     void sendLiveEnd(const QString& cam);
-    // Ends a late answer's live picture unless a live result of the camera waits for or runs on it (one per camera).
+    // Ends a late answer's live picture unless a live result or the open capture window of the camera waits for or
+    // runs on it (one per camera).
     void endLateLive(const QString& cam);
     // endLive: the camera's live picture is ended once the still came.
     void takeStill(int row, bool endLive);

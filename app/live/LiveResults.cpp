@@ -121,10 +121,15 @@ void Session::liveResultAnswer(const QJsonObject& answer, int row, const QString
     }
 }
 
-// Kestrane has one live picture per camera: ending it would end the newer live result's too.
+// Kestrane has one live picture per camera: ending it would end the newer live result's or capture window's too.
 void Session::endLateLive(const QString& cam)
 {
-    if (std::none_of(resLive.begin(), resLive.end(), [&cam](const auto& live) { return live->cam == cam; }))
+    const bool resultWaits =
+        std::any_of(resLive.begin(), resLive.end(), [&cam](const auto& live) { return live->cam == cam; });
+    const bool windowWaits = openLiveWindow() && std::any_of(liveRows.begin(), liveRows.end(), [this, &cam](int row) {
+                                 return menu->rows[row].camId == cam;
+                             });
+    if (!resultWaits && !windowWaits)
         sendLiveEnd(cam);
 }
 
@@ -173,7 +178,7 @@ void Session::liveResultTick()
 }
 
 // Kestrane ends only the live pictures it started: one that refused needs no end, and one that has not
-// answered yet is ended when its answer finds no live result of its camera.
+// answered yet is ended when its answer finds no live result or capture window of its camera.
 void Session::stopLiveResults(bool endLive)
 {
     if (resLive.empty())

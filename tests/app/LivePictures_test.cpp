@@ -194,51 +194,85 @@ TEST_F(LivePicturesTest, EscEndsEveryCameraWithoutABox)
     EXPECT_FALSE(row(1).busy);
 }
 
-TEST_F(LivePicturesTest, ALateAnswerAfterACancelIsEndedUnlessALiveResultOfItsCameraWaitsForKestrane)
+TEST_F(LivePicturesTest, ALateAnswerIsEndedUnlessALiveResultOrCaptureWindowOfItsCameraWaitsForKestrane)
 {
-    // Take picture on row 0, Esc before Kestrane answers, then maybe Live on a row; then the late answer.
+    // The first "live" of CamMain is given up before Kestrane answers it: Take picture on row 0 and Esc, or Live on
+    // row 0 and then Take picture. Then maybe Live on a row or Take picture again; then the late answer.
     struct Case {
         const char* what;
+        bool liveFirst;        // the first request is row 0's live result, ended by Take picture (take)
         int live;              // the row chosen Live since, or -1
-        bool newAnsweredFirst; // Kestrane answers the live result before the late one
+        int take;              // the row whose Take picture was pressed since, or -1
+        bool newAnsweredFirst; // Kestrane answers the newer request before the late one
         QStringList lateEnd;   // what the late answer ends
     } const cases[] = {
-        {"nothing since", -1, false, {"CamMain"}},
-        {"the row live since", 0, false, {}},
-        {"the row live since, answers the other way round", 0, true, {}},
-        {"another camera live since", 2, false, {"CamMain"}},
+        {"nothing since", false, -1, -1, false, {"CamMain"}},
+        {"the row live since", false, 0, -1, false, {}},
+        {"the row live since, answers the other way round", false, 0, -1, true, {}},
+        {"another camera live since", false, 2, -1, false, {"CamMain"}},
+        {"take picture again", false, -1, 0, false, {}},
+        {"take picture again, answers the other way round", false, -1, 0, true, {}},
+        {"take picture of another camera since", false, -1, 2, false, {"CamMain"}},
+        {"live, then take picture", true, -1, 0, false, {}},
+        {"live, then take picture, answers the other way round", true, -1, 0, true, {}},
+        {"live, then take picture of another camera", true, -1, 2, false, {"CamMain"}},
     };
     for (const Case& c : cases) {
-        FrameServer server("p-live");
-        row(0).takeButton->click();
+        FrameServer server("p-new");
+        if (c.liveFirst) {
+            choose(0, true);
+        } else {
+            row(0).takeButton->click();
+            ASSERT_TRUE(window()) << c.what;
+            key(Qt::Key_Escape);
+            settle();
+            ASSERT_FALSE(window()) << c.what;
+        }
         const QList<QJsonObject> asked = requests(sent(), "live");
         ASSERT_EQ(asked.size(), 1) << c.what;
         const int late = asked[0].value("id").toInt();
-        ASSERT_TRUE(window()) << c.what;
-        key(Qt::Key_Escape);
-        settle();
-        ASSERT_FALSE(window()) << c.what;
-        EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what << ": Kestrane has not started it yet";
-        QList<int> since;
-        if (c.live >= 0) {
+        if (c.live >= 0)
             choose(c.live, true);
-            for (const QJsonObject& o : requests(sent(), "live"))
-                since << o.value("id").toInt();
-            ASSERT_EQ(since.size(), 1) << c.what;
-        }
+        if (c.take >= 0)
+            row(c.take).takeButton->click();
+        const QList<QJsonObject> out = sent();
+        EXPECT_TRUE(cams(out, "liveEnd").isEmpty()) << c.what << ": Kestrane has not started it yet";
+        QList<int> since;
+        for (const QJsonObject& o : requests(out, "live"))
+            since << o.value("id").toInt();
+        const int newer = std::max(c.live, c.take);
+        ASSERT_EQ(since.size(), newer >= 0 ? 1 : 0) << c.what;
         if (c.newAnsweredFirst)
-            accept(since[0], "p-live");
+            accept(since[0], "p-new");
         accept(late, "p-late");
         EXPECT_EQ(cams(sent(), "liveEnd"), c.lateEnd) << c.what;
-        if (c.live < 0) {
+        if (newer < 0) {
             EXPECT_TRUE(session->resLive.empty()) << c.what;
+            continue;
+        }
+        if (c.take >= 0) {
+            ASSERT_TRUE(window()) << c.what;
+            LiveWindow::Src& source = *window()->sources[0];
+            EXPECT_EQ(source.running, c.newAnsweredFirst) << c.what << ": the late answer is not the window's";
+            if (!c.newAnsweredFirst)
+                accept(since[0], "p-new");
+            ASSERT_TRUE(source.running) << c.what;
+            feed(server, source.receiver, flatNv12(kW, kH, 126), kW, kH);
+            window()->tick();
+            EXPECT_TRUE(source.hasFrame) << c.what << ": the window shows the live picture";
+            EXPECT_TRUE(cams(sent(), "liveEnd").isEmpty()) << c.what;
+            // The operator ends it: now Kestrane's live picture ends, once.
+            key(Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(cams(sent(), "liveEnd"), QStringList({row(c.take).camId})) << c.what;
+            EXPECT_FALSE(window()) << c.what;
             continue;
         }
         ASSERT_EQ(session->resLive.size(), 1u) << c.what;
         ResLive& live = *session->resLive[0];
         EXPECT_EQ(live.running, c.newAnsweredFirst) << c.what << ": the late answer is not the live result's";
         if (!c.newAnsweredFirst)
-            accept(since[0], "p-live");
+            accept(since[0], "p-new");
         ASSERT_TRUE(live.running) << c.what;
         feed(server, live.receiver, flatNv12(kW, kH, 126), kW, kH);
         session->liveResultTick();
