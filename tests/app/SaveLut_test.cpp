@@ -358,4 +358,32 @@ TEST_F(SaveLutTest, Screenshots)
     }
 }
 
+// The question before a file the save dialog did not ask about is replaced, in each language.
+TEST_F(SaveLutTest, ReplaceQuestionScreenshots)
+{
+    const QString grade = dataDir() + "/grade.v2.cube";
+    writeFile(grade, kSwapCube);
+    for (int lang = 0; lang < 3; ++lang) {
+        orvik::g_lang = lang;
+        QString shot;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !dialog->property("answered").toBool()) {
+                dialog->setProperty("answered", true);
+                answerFileDialog(*dialog, "grade.v2");
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+                shot = QStringLiteral(TINTREL_BINARY_DIR "/replace-question-%1.png").arg(orvik::langCode(lang));
+                EXPECT_TRUE(box->grab().save(shot)) << shot.toStdString();
+                EXPECT_TRUE(box->text().contains("grade.v2.cube")) << box->text().toStdString();
+                pressEscape(*box);
+            }
+        });
+        answer.start(20);
+        EXPECT_EQ(session->saveLutAs(0), "") << lang;
+        EXPECT_FALSE(shot.isEmpty()) << lang;
+        EXPECT_EQ(readFile(grade), kSwapCube) << lang;
+    }
+}
+
 } // namespace
