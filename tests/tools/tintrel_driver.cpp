@@ -11,6 +11,7 @@
 #include "app/QMain.h"
 #include "kit/IconButton.h"
 #include "kit/MessageBox.h"
+#include "tests/app/support/Boxes.h"
 #include "tests/app/support/FileDialogInput.h"
 
 #include <QAbstractButton>
@@ -93,11 +94,7 @@ private:
             // A file dialog that stays open after its question is answered again.
             if (auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget()))
                 dialog->setProperty("driven", false);
-            QAbstractButton* button = box->escapeButton();
-            for (QAbstractButton* b : box->buttons())
-                if (!answer.isEmpty() && b->text().remove('&') == answer)
-                    button = b;
-            QTimer::singleShot(0, box, [box, button] { button ? button->click() : box->reject(); });
+            QTimer::singleShot(0, box, [box, answer] { answerBox(*box, answer); });
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             report(QStringLiteral("DIALOG|%1|%2").arg(dialog->windowTitle(), dialog->selectedFiles().value(0)));
             answerFileDialog(*dialog, answer);

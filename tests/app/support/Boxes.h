@@ -18,6 +18,18 @@ inline void pressEscape(QMessageBox& box)
         box.reject();
 }
 
+// Answers the box as the operator does: clicks the button that reads text (Qt's "&Yes" reads "Yes"), or presses
+// Escape when text is empty or names none of its buttons.
+inline void answerBox(QMessageBox& box, const QString& text)
+{
+    for (QAbstractButton* button : box.buttons())
+        if (!text.isEmpty() && button->text().remove('&') == text) {
+            button->click();
+            return;
+        }
+    pressEscape(box);
+}
+
 class Boxes {
 public:
     struct Seen {

@@ -92,12 +92,7 @@ private:
             // A file dialog that stays open after its question is answered again.
             if (auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget()))
                 dialog->setProperty("answered", false);
-            const QString text = next();
-            QAbstractButton* button = nullptr;
-            for (QAbstractButton* b : box->buttons())
-                if (!text.isEmpty() && b->text().remove('&') == text)
-                    button = b;
-            button ? button->click() : pressEscape(*box);
+            answerBox(*box, next());
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             Seen s;
             s.fileDialog = true;
